@@ -1,0 +1,52 @@
+# libpng for the Windows target, built from Debian's source package (with Debian's
+# patches applied) and linked statically. The unpacked source and the build are cached
+# in the build tree, so only the first configure pays for them.
+include(ExternalProject)
+
+set(LIBPNG_DEB_DIR ${CMAKE_BINARY_DIR}/_deps/libpng-deb)
+set(LIBPNG_SRC_DIR ${LIBPNG_DEB_DIR}/source)
+set(LIBPNG_PREFIX ${CMAKE_BINARY_DIR}/_deps/libpng-install)
+
+if(NOT EXISTS ${LIBPNG_SRC_DIR}/CMakeLists.txt)
+  file(MAKE_DIRECTORY ${LIBPNG_DEB_DIR})
+  execute_process(
+    COMMAND apt-get source --download-only libpng1.6/bookworm
+    WORKING_DIRECTORY ${LIBPNG_DEB_DIR}
+    RESULT_VARIABLE fetch_result OUTPUT_QUIET ERROR_QUIET)
+  file(GLOB LIBPNG_DSC ${LIBPNG_DEB_DIR}/libpng1.6_*.dsc)
+  if(NOT fetch_result EQUAL 0 OR NOT LIBPNG_DSC)
+    message(FATAL_ERROR "Could not download Debian's libpng1.6 source package; "
+                        "tools/install-deps.sh enables the source lists.")
+  endif()
+  list(GET LIBPNG_DSC 0 LIBPNG_DSC)
+  execute_process(
+    COMMAND dpkg-source --no-check -x ${LIBPNG_DSC} ${LIBPNG_SRC_DIR}
+    RESULT_VARIABLE unpack_result OUTPUT_QUIET)
+  if(NOT unpack_result EQUAL 0)
+    message(FATAL_ERROR "Could not unpack ${LIBPNG_DSC}")
+  endif()
+endif()
+
+set(LIBPNG_STATIC_LIB ${LIBPNG_PREFIX}/lib/libpng16.a)
+ExternalProject_Add(libpng_build
+  SOURCE_DIR ${LIBPNG_SRC_DIR}
+  INSTALL_DIR ${LIBPNG_PREFIX}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+    -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
+    -DCMAKE_BUILD_TYPE=Release
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+    -DZLIB_USE_STATIC_LIBS=ON -DPNG_BUILD_ZLIB=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
+  BUILD_BYPRODUCTS ${LIBPNG_STATIC_LIB}
+  UPDATE_COMMAND "" PATCH_COMMAND "")
+
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+file(MAKE_DIRECTORY ${LIBPNG_PREFIX}/include)
+add_library(png_static STATIC IMPORTED GLOBAL)
+set_target_properties(png_static PROPERTIES
+  IMPORTED_LOCATION ${LIBPNG_STATIC_LIB}
+  INTERFACE_INCLUDE_DIRECTORIES ${LIBPNG_PREFIX}/include
+  INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+add_dependencies(png_static libpng_build)
+add_library(PNG::PNG ALIAS png_static)

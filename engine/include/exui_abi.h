@@ -1,0 +1,90 @@
+// The binary interface between the program and the skinned-control engine ExuiKrnln.dll.
+// Shared by the engine (which exports these functions) and the program's kit boundary
+// (which loads them by name). Plain C types only, so both sides agree on the layout.
+#pragma once
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define EXUI_CALL __stdcall
+#else
+#define EXUI_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void* ExuiControl;
+typedef void* ExuiHostWindow;  // HWND of the window that hosts the controls
+
+// Result of the engine's functions: nonzero for success.
+enum { EXUI_ERROR = 0, EXUI_OK = 1 };
+
+// ControlSendMessage: write or read a property; the index is the property number minus 8.
+enum { EXUI_MSG_SET_PROPERTY = 10241, EXUI_MSG_GET_PROPERTY = 10242 };
+enum {
+  EXUI_PROP_TRANSPARENCY = 10 - 8,  // int32_t, 0 invisible .. 255 opaque; any control
+  EXUI_PROP_TITLE = 20 - 8,         // const char* (code page 936), LabelEx only
+  EXUI_PROP_ANGLE = 22 - 8,         // int32_t degrees, clockwise on screen; PictureBoxEx only
+};
+// The value pointer of a property message points at the value: an int32_t for the numbers,
+// a `const char*` for the title. A written title is copied; a read title stays owned by the
+// engine and valid until the title is next written.
+
+// Event codes the engine reports: base + event number. WindowEx uses its own base.
+enum { EXUI_EVENT_BASE = 660, EXUI_EVENT_BASE_WINDOW = 649, EXUI_EVENT_DROPPED_FROM = 700 };
+enum {
+  EXUI_EVENT_CLICK = 0,
+  EXUI_EVENT_RIGHT_BUTTON = 1,
+  EXUI_EVENT_LEFT_DOWN = 2,
+  EXUI_EVENT_LEFT_UP = 4,
+  EXUI_EVENT_POINTER_MOVED = 8,
+  EXUI_EVENT_POINTER_STATE = 9,  // a1: 1 while the control has the pointer, 0 once it lost it
+};
+
+// Called on the GUI thread; the result goes back to the engine (0 by default).
+typedef int32_t(EXUI_CALL* ExuiEventCallback)(ExuiControl control, int32_t code, int32_t a1,
+                                               int32_t a2, int32_t a3, int32_t a4);
+
+// Font style bits.
+enum { EXUI_FONT_BOLD = 1, EXUI_FONT_ITALIC = 2, EXUI_FONT_UNDERLINE = 4, EXUI_FONT_STRIKEOUT = 8 };
+
+// The stored settings of one control, read by the engine at creation. Every pointer is
+// only borrowed for the creation call: the engine copies what it keeps.
+typedef struct ExuiBinding {
+  uint32_t size;              // sizeof(ExuiBinding), so the layout can grow
+  const uint16_t* name;       // the control's name in its form, UTF-16, NUL-terminated
+  const uint16_t* form;       // the form's name, UTF-16, NUL-terminated
+  const uint8_t* picture;     // PNG bytes (PictureBoxEx), or null
+  uint32_t pictureSize;
+  int32_t angle;              // degrees (PictureBoxEx)
+  int32_t transparency;       // 0..255
+  const uint16_t* text;       // UTF-16, NUL-terminated (LabelEx), or null
+  const uint16_t* fontFace;   // UTF-16 face name (LabelEx), or null for the system's
+  int32_t fontSize;           // points
+  uint32_t fontStyle;         // EXUI_FONT_* bits
+  uint32_t textColor;         // alpha-red-green-blue
+  int32_t takesPointer;       // nonzero: the control receives pointer input
+} ExuiBinding;
+
+// CallInternalFunction_Ex(2008, engine module, 0, 0, version) records the kit's version.
+enum { EXUI_FN_SET_KIT_VERSION = 2008, EXUI_KIT_VERSION = 20220526 };
+
+typedef int32_t(EXUI_CALL* ExuiCallInternalFunctionFn)(int32_t function, void* engine,
+                                                        int32_t a1, int32_t a2, int32_t a3);
+typedef ExuiControl(EXUI_CALL* ExuiCreateControlFn)(int32_t reserved, ExuiHostWindow host,
+                                                     int32_t left, int32_t top, int32_t width,
+                                                     int32_t height, ExuiEventCallback callback,
+                                                     const ExuiBinding* binding);
+typedef int32_t(EXUI_CALL* ExuiControlSetRectFn)(ExuiControl control, int32_t x, int32_t y,
+                                                  int32_t width, int32_t height);
+typedef int32_t(EXUI_CALL* ExuiControlSendMessageFn)(ExuiControl control, int32_t message,
+                                                      int32_t index, void* value, int32_t a,
+                                                      int32_t b);
+typedef int32_t(EXUI_CALL* ExuiControlUpdateCacheFn)(void);
+typedef int32_t(EXUI_CALL* ExuiControlDestroyFn)(ExuiControl control);
+
+#ifdef __cplusplus
+}
+#endif
