@@ -1,0 +1,326 @@
+"""The Wine test bench: a virtual X display, a Wine prefix with a virtual desktop, captured
+sound, and helpers to drive and observe the Windows programs under test.
+
+One bench is one test's world: its own Xvfb, its own wineserver (on one of the prepared
+prefixes, chosen by ctest's resource allocation), its own captured sound file.
+"""
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[3]
+WIN_DIR = Path(os.environ.get("SANDALBY_WIN_DIR", ROOT / "build" / "win" / "bin"))
+WINE_DIR = Path(os.environ.get("SANDALBY_WINE_DIR", ROOT / "build" / "wine"))
+ARTIFACTS = Path(os.environ.get("SANDALBY_ARTIFACTS", ROOT / "build" / "artifacts"))
+EXE = WIN_DIR / "Sandalby.exe"
+ENGINE = WIN_DIR / "ExuiKrnln.dll"
+SOUND = WIN_DIR / "木鱼.mp3"
+PROBE = WIN_DIR / "probe.exe"
+WINDOW_CLASS = "SandalbyMeritWindow"
+AUDIO_RATE = 48000
+AUDIO_CHANNELS = 2
+
+
+class BenchError(AssertionError):
+    pass
+
+
+def _slot():
+    # ctest hands each test one "wine" slot: CTEST_RESOURCE_GROUP_0_WINE=id:N,slots:1
+    spec = os.environ.get("CTEST_RESOURCE_GROUP_0_WINE", "")
+    match = re.search(r"id:(\d+)", spec)
+    return int(match.group(1)) if match else 0
+
+
+def _prefix_for(slot):
+    """Each slot has its own prefix, cloned from the prepared one by hard links (the
+    Windows system files are never written) with private copies of the registry."""
+    base = WINE_DIR / "prefix-0"
+    if not (base / ".sandalby-ready").exists():
+        subprocess.run([str(ROOT / "tools" / "wine-prefix.sh"), str(base)], check=True,
+                       stdout=subprocess.DEVNULL)
+    if slot == 0:
+        return base
+    prefix = WINE_DIR / f"prefix-{slot}"
+    stamp = prefix / ".sandalby-ready"
+    if stamp.exists() and stamp.stat().st_mtime >= (base / ".sandalby-ready").stat().st_mtime:
+        return prefix
+    shutil.rmtree(prefix, ignore_errors=True)
+    subprocess.run(["cp", "-al", str(base), str(prefix)], check=True)
+    for reg in prefix.glob("*.reg"):
+        data = reg.read_bytes()
+        reg.unlink()
+        reg.write_bytes(data)
+    stamp.unlink(missing_ok=True)
+    stamp.touch()
+    return prefix
+
+
+class Program:
+    """A Windows program started under Wine; wine's own exit code is the program's."""
+
+    def __init__(self, bench, popen):
+        self.bench = bench
+        self.popen = popen
+
+    def wait(self, timeout=20):
+        try:
+            return self.popen.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise BenchError(f"the program did not end within {timeout} s")
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def kill(self):
+        if self.running():
+            self.popen.kill()
+            self.popen.wait()
+
+
+class Image:
+    """An RGB screenshot."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def crop(self, left, top, width, height):
+        rows = []
+        for y in range(top, top + height):
+            i = (y * self.width + left) * 3
+            rows.append(self.data[i:i + width * 3])
+        return Image(width, height, b"".join(rows))
+
+    def count(self, predicate, box=None):
+        left, top, w, h = box or (0, 0, self.width, self.height)
+        n = 0
+        for y in range(top, top + h):
+            for x in range(left, left + w):
+                if predicate(self.pixel(x, y)):
+                    n += 1
+        return n
+
+    def diff_count(self, other, threshold=24):
+        assert (self.width, self.height) == (other.width, other.height)
+        a, b = self.data, other.data
+        n = 0
+        for i in range(0, len(a), 3):
+            if abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > threshold:
+                n += 1
+        return n
+
+    def save(self, path):
+        path = Path(path)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["convert", "-size", f"{self.width}x{self.height}", "-depth", "8",
+                        "rgb:-", str(path)], input=self.data, check=True)
+        return path
+
+
+class Bench:
+    def __init__(self, desktop=(1024, 768)):
+        self.desktop = desktop
+        self.slot = _slot()
+        self.prefix = _prefix_for(self.slot)
+        self.home = Path(tempfile.mkdtemp(prefix="sandalby-bench-"))
+        self.audio_file = self.home / "captured.raw"
+        self.programs = []
+        self._xvfb = None
+        self.display = None
+
+    # ----- life cycle
+    def __enter__(self):
+        self._start_display()
+        self._write_alsa_config()
+        subprocess.run(["wineserver", "-p"], env=self.env(), check=True)
+        self._set_desktop_size()
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        for p in self.programs:
+            p.kill()
+        subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        if self._xvfb:
+            self._xvfb.terminate()
+            self._xvfb.wait()
+            self._xvfb = None
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def _start_display(self):
+        read_fd, write_fd = os.pipe()
+        w, h = self.desktop
+        self._xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24", "-nolisten",
+             "tcp", "-noreset"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            raise BenchError("Xvfb did not start")
+        self.display = f":{number}"
+
+    def _write_alsa_config(self):
+        # Everything Wine plays goes to a raw file in a fixed format.
+        (self.home / ".asoundrc").write_text(f"""
+pcm.!default {{
+  type plug
+  slave {{ pcm "sandalby_capture" format S16_LE rate {AUDIO_RATE} channels {AUDIO_CHANNELS} }}
+}}
+pcm.sandalby_capture {{
+  type file
+  slave.pcm "null"
+  file "{self.audio_file}"
+  format "raw"
+}}
+""")
+
+    def env(self, **extra):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("WINE")}
+        env.update(WINEPREFIX=str(self.prefix), WINEARCH="win32", WINEDEBUG="-all",
+                   LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=str(self.home),
+                   XDG_CACHE_HOME=str(WINE_DIR / "cache"),
+                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        if self.display:
+            env["DISPLAY"] = self.display
+        env.update(extra)
+        return env
+
+    def _set_desktop_size(self):
+        w, h = self.desktop
+        stamp = self.prefix / ".desktop-size"
+        if stamp.exists() and stamp.read_text() == f"{w}x{h}":
+            return
+        self.wine("reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "Default",
+                  "/d", f"{w}x{h}", "/f")
+        subprocess.run(["wineserver", "-w"], env=self.env())
+        stamp.write_text(f"{w}x{h}")
+
+    # ----- running programs
+    def wine(self, *args, timeout=60, cwd=None):
+        """Runs a Windows program to its end. Its output goes through files, not pipes:
+        Wine's background processes inherit the descriptors and would hold a pipe open."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            result = subprocess.run(["wine", *map(str, args)], env=self.env(), cwd=cwd,
+                                    stdout=out, stderr=err, stdin=subprocess.DEVNULL,
+                                    timeout=timeout)
+            out.seek(0)
+            err.seek(0)
+            result.stdout, result.stderr = out.read(), err.read()
+            return result
+
+    def install(self, folder, with_engine=True, with_sound=True):
+        """Copies the program (and by default its engine and sound) into a folder."""
+        folder = Path(folder)
+        folder.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(EXE, folder / EXE.name)
+        if with_engine:
+            shutil.copy2(ENGINE, folder / ENGINE.name)
+        if with_sound:
+            shutil.copy2(SOUND, folder / SOUND.name)
+        return folder / EXE.name
+
+    def drive_c(self):
+        return self.prefix / "drive_c"
+
+    def start(self, exe=EXE, cwd=None, args=()):
+        cwd = cwd or Path(exe).parent
+        popen = subprocess.Popen(["wine", str(exe), *args], env=self.env(), cwd=str(cwd),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        program = Program(self, popen)
+        self.programs.append(program)
+        return program
+
+    def probe(self, *args):
+        result = self.wine(PROBE, *args, timeout=30)
+        text = result.stdout.decode("utf-8", "replace").strip().splitlines()
+        if not text:
+            raise BenchError(f"probe {args} printed nothing: {result.stderr[-500:]!r}")
+        return json.loads(text[-1])
+
+    def windows(self, cls=WINDOW_CLASS):
+        return self.probe("windows", cls)
+
+    def wait_window(self, cls=WINDOW_CLASS, timeout=30, visible=True):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = [w for w in self.windows(cls) if w["visible"] or not visible]
+            if found:
+                return found[0]
+            time.sleep(0.2)
+        raise BenchError(f"no window of class {cls} within {timeout} s")
+
+    def wait_until(self, condition, timeout=10, interval=0.05, what="condition"):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = condition()
+            if value:
+                return value
+            time.sleep(interval)
+        raise BenchError(f"timed out waiting for {what}")
+
+    # ----- input
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env=self.env(), check=True)
+
+    def move(self, x, y):
+        self.xdotool("mousemove", "--sync", x, y)
+
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", "--sync", x, y, "click", button)
+
+    def press(self, button=1):
+        self.xdotool("mousedown", button)
+
+    def release(self, button=1):
+        self.xdotool("mouseup", button)
+
+    def key(self, *keys):
+        self.xdotool("key", *keys)
+
+    # ----- output
+    def screenshot(self):
+        w, h = self.desktop
+        data = subprocess.run(["import", "-display", self.display, "-window", "root",
+                               "-depth", "8", "rgb:-"], env=self.env(), capture_output=True,
+                              check=True).stdout
+        return Image(w, h, data)
+
+    def client_shot(self, window):
+        x, y = window["clientOrigin"]
+        c = window["client"]
+        return self.screenshot().crop(x, y, c[2] - c[0], c[3] - c[1])
+
+    def audio(self):
+        """The captured sound as a list of mono sample peaks (absolute, 0..32767)."""
+        if not self.audio_file.exists():
+            return []
+        data = self.audio_file.read_bytes()
+        n = len(data) // 2
+        samples = struct.unpack(f"<{n}h", data[:n * 2])
+        return [abs(s) for s in samples]
+
+    def audio_peak(self):
+        samples = self.audio()
+        return max(samples) if samples else 0
+
+
+def artifact(name):
+    ARTIFACTS.mkdir(parents=True, exist_ok=True)
+    return ARTIFACTS / name

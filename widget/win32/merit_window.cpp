@@ -1,0 +1,110 @@
+#include "merit_window.h"
+
+#include "resource_ids.h"
+
+namespace merit::win32 {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"SandalbyMeritWindow";
+constexpr wchar_t kOwnerClass[] = L"SandalbyOwner";
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+HICON loadIcon(HINSTANCE instance, int size) {
+  return static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDI_SANDALBY), IMAGE_ICON, size, size, 0));
+}
+
+bool escapeAlone(WPARAM key) {
+  return key == VK_ESCAPE && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0 &&
+         GetKeyState(VK_MENU) >= 0 && GetKeyState(VK_LWIN) >= 0 && GetKeyState(VK_RWIN) >= 0;
+}
+
+}  // namespace
+
+MeritWindow::MeritWindow(HINSTANCE instance, int left, int top, int width, int height,
+                         Handlers handlers)
+    : handlers_(std::move(handlers)),
+      width_(width),
+      height_(height),
+      bigIcon_(loadIcon(instance, 32)),
+      smallIcon_(loadIcon(instance, 16)) {
+  WNDCLASSEXW owner{};
+  owner.cbSize = sizeof owner;
+  owner.lpfnWndProc = DefWindowProcW;
+  owner.hInstance = instance;
+  owner.lpszClassName = kOwnerClass;
+  RegisterClassExW(&owner);
+  // Owned top-level windows get no taskbar button; the owner itself is a hidden tool window.
+  owner_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0,
+                               nullptr, nullptr, instance, nullptr));
+
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof cls;
+  cls.lpfnWndProc = windowProc;
+  cls.hInstance = instance;
+  cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  cls.hIcon = bigIcon_.get();
+  cls.hIconSm = smallIcon_.get();
+  cls.lpszClassName = kWindowClass;
+  RegisterClassExW(&cls);
+  window_.reset(CreateWindowExW(0, kWindowClass, L"", kStyle, left, top, width, height,
+                                owner_.get(), nullptr, instance, this));
+  if (window_) {
+    SendMessageW(window_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+    SendMessageW(window_.get(), WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(smallIcon_.get()));
+  }
+}
+
+int MeritWindow::runMessageLoop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+LRESULT CALLBACK MeritWindow::windowProc(HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<MeritWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->window_.release();  // the window is already going away
+    PostQuitMessage(0);
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return self->handle(window, message, wParam, lParam);
+}
+
+LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+      if (escapeAlone(wParam)) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+      }
+      break;
+    case WM_GETMINMAXINFO: {
+      // Keep the stored outer size even on a desktop smaller than the window.
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMaxTrackSize.x = (std::max)(info->ptMaxTrackSize.x, static_cast<LONG>(width_));
+      info->ptMaxTrackSize.y = (std::max)(info->ptMaxTrackSize.y, static_cast<LONG>(height_));
+      return 0;
+    }
+    case WM_TIMER:
+      if (handlers_.timer) handlers_.timer(wParam);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace merit::win32

@@ -1,0 +1,23 @@
+#include "module_path.h"
+
+#include <windows.h>
+
+namespace merit::win32 {
+
+std::u16string modulePath() {
+  // GetModuleFileNameW truncates silently when the buffer is too small, so grow until the
+  // path fits (long paths can reach 32767 characters).
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return std::u16string(buffer.begin(), buffer.end());
+    }
+    if (buffer.size() >= 32768) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace merit::win32
