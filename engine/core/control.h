@@ -1,0 +1,23 @@
+// What the scene keeps per control. Internal to the core: users hold Control* only.
+#pragma once
+
+#include "scene.h"
+
+namespace exui {
+
+class Control {
+ public:
+  explicit Control(ControlSettings s) : settings(std::move(s)) {}
+
+  ControlSettings settings;  // picture stays at full size; bounds is the current box
+  // Pictures: the fitted place inside the box (relative to its top-left), the picture
+  // scaled to it and the part of that with ink.
+  Rect fitted;
+  Image scaled;
+  Rect scaledInk;
+  // Labels: the rendered text, valid while maskFresh.
+  Mask mask;
+  bool maskFresh = false;
+};
+
+}  // namespace exui

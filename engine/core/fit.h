@@ -1,0 +1,21 @@
+// Fitting a picture into a box, and the one-off area-filtered scaling to the fitted size.
+#pragma once
+
+#include "image.h"
+
+namespace exui {
+
+// The largest rectangle of the picture's aspect ratio inside box, centred (extra pixels
+// go right/bottom), sides rounded to nearest and at least 1. Empty picture or box gives
+// an empty rectangle at the box's top-left.
+Rect fitInto(Size picture, Rect box);
+
+// Resamples src to `to` with a box filter: each target pixel is the exact area-weighted
+// mean of the source pixels it covers (premultiplied, so transparent pixels add no
+// colour). Upscaling becomes nearest-neighbour with blended seams.
+Image scaleArea(const Image& src, Size to);
+
+// Smallest rectangle holding every pixel of image with nonzero alpha (empty if none).
+Rect inkBounds(const Image& image);
+
+}  // namespace exui

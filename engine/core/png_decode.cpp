@@ -1,0 +1,117 @@
+#include "png_decode.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "pixel.h"
+
+namespace exui {
+namespace {
+
+// libpng reports errors by longjmp. Everything that lives while a longjmp can happen is
+// plain data owned by decodePng, so nothing with a destructor is skipped.
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+  char error[160];
+};
+
+void readBytes(png_structp png, png_bytep out, size_t count) {
+  auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+  if (count > r->size - r->pos) png_error(png, "the data ends early");
+  std::memcpy(out, r->data + r->pos, count);
+  r->pos += count;
+}
+
+void onError(png_structp png, png_const_charp message) {
+  auto* r = static_cast<Reader*>(png_get_error_ptr(png));
+  std::snprintf(r->error, sizeof r->error, "%s", message ? message : "unknown error");
+  std::longjmp(png_jmpbuf(png), 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+// Reads the header and asks libpng for 8-bit RGBA rows. False on any error.
+bool readHeader(png_structp png, png_infop info, Reader* reader, uint32_t* width,
+                uint32_t* height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, reader, readBytes);
+  png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+  png_read_info(png, info);
+  *width = png_get_image_width(png, info);
+  *height = png_get_image_height(png, info);
+  if (static_cast<uint64_t>(*width) * *height > kMaxPngPixels)
+    png_error(png, "the picture is too large");
+
+  const png_byte colorType = png_get_color_type(png, info);
+  png_set_expand(png);  // palette, grey below 8 bits and tRNS become 8-bit channels
+  png_set_strip_16(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+    png_set_gray_to_rgb(png);
+  if (!(colorType & PNG_COLOR_MASK_ALPHA)) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(*width) * 4)
+    png_error(png, "unexpected row layout");
+  return true;
+}
+
+bool readRows(png_structp png, png_infop info, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, info);
+  return true;
+}
+
+bool decodeInto(const uint8_t* data, size_t size, Image& image, Reader& reader) {
+  if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+    std::snprintf(reader.error, sizeof reader.error, "not a PNG file");
+    return false;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  bool ok = false;
+  uint32_t width = 0, height = 0;
+  if (info != nullptr && readHeader(png, info, &reader, &width, &height)) {
+    image = Image(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    std::vector<png_bytep> rows(height);
+    for (uint32_t y = 0; y < height; ++y)
+      rows[y] = reinterpret_cast<png_bytep>(image.row(static_cast<int32_t>(y)));
+    ok = readRows(png, info, rows.data());
+  }
+  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  return ok;
+}
+
+// RGBA bytes in place to premultiplied 0xAARRGGBB words.
+void premultiplyRgba(Image& image) {
+  for (uint32_t& word : image.pixels) {
+    uint8_t c[4];
+    std::memcpy(c, &word, 4);
+    word = premultiply(c[0], c[1], c[2], c[3]);
+  }
+}
+
+}  // namespace
+
+DecodedPng decodePng(const uint8_t* data, size_t size) {
+  DecodedPng out;
+  Reader reader{data, size, 0, {}};
+  std::snprintf(reader.error, sizeof reader.error, "cannot start libpng");
+  if (!decodeInto(data, size, out.image, reader)) {
+    out.image = Image();
+    out.error = reader.error;
+    return out;
+  }
+  premultiplyRgba(out.image);
+  out.ok = true;
+  return out;
+}
+
+}  // namespace exui

@@ -1,0 +1,26 @@
+// PNG bytes in memory to a premultiplied image, through libpng.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "image.h"
+
+namespace exui {
+
+// Pictures beyond these are refused before any pixel memory is taken.
+inline constexpr uint32_t kMaxPngSide = 16384;
+inline constexpr uint64_t kMaxPngPixels = 64ull * 1024 * 1024;
+
+struct DecodedPng {
+  bool ok = false;
+  Image image;        // premultiplied ARGB when ok
+  std::string error;  // why not, when !ok
+};
+
+// Any colour type and depth comes out as 8-bit RGBA, premultiplied. Garbage gives
+// ok == false with a message; it never crashes and never leaks.
+DecodedPng decodePng(const uint8_t* data, size_t size);
+
+}  // namespace exui

@@ -1,0 +1,161 @@
+// Turned, bilinear, source-over drawing. Each destination row is clipped to the exact
+// span whose samples can reach the source's ink, then walked with 16.16 fixed-point
+// source coordinates.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "compose.h"
+#include "pixel.h"
+
+namespace exui {
+namespace {
+
+constexpr double kOne = 65536.0;
+
+// Exact sine and cosine at quarter turns, so 0/90/180/270 degrees resample nothing.
+void sinCos(double degrees, double& s, double& c) {
+  double a = std::fmod(degrees, 360.0);
+  if (a < 0) a += 360.0;
+  if (a == 0.0) { s = 0; c = 1; return; }
+  if (a == 90.0) { s = 1; c = 0; return; }
+  if (a == 180.0) { s = 0; c = -1; return; }
+  if (a == 270.0) { s = -1; c = 0; return; }
+  const double r = a * std::numbers::pi / 180.0;
+  s = std::sin(r);
+  c = std::cos(r);
+}
+
+// Destination pixel centre to source texel-centre coordinates: the inverse turn.
+struct Mapping {
+  double sin, cos, cx, cy, halfW, halfH;
+
+  Mapping(const Image& src, double centerX, double centerY, double degrees)
+      : cx(centerX), cy(centerY), halfW(src.width / 2.0), halfH(src.height / 2.0) {
+    sinCos(degrees, sin, cos);
+  }
+  double u(double x, double y) const { return cos * (x + 0.5 - cx) + sin * (y + 0.5 - cy) + halfW - 0.5; }
+  double v(double x, double y) const { return -sin * (x + 0.5 - cx) + cos * (y + 0.5 - cy) + halfH - 0.5; }
+  // Source point (continuous, origin top-left) to destination coordinates.
+  double dstX(double sx, double sy) const { return cx + cos * (sx - halfW) - sin * (sy - halfH); }
+  double dstY(double sx, double sy) const { return cy + sin * (sx - halfW) + cos * (sy - halfH); }
+};
+
+inline uint32_t texel(const Image& src, int32_t i, int32_t j) {
+  if (i < 0 || j < 0 || i >= src.width || j >= src.height) return 0;
+  return src.at(i, j);
+}
+
+// a + (b - a) * f / 256 on all four channels.
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
+  const uint32_t g = 256 - f;
+  const uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// The bilinear sample at fixed-point texel coordinates (u, v).
+inline uint32_t sample(const Image& src, int32_t u, int32_t v) {
+  const int32_t i = u >> 16, j = v >> 16;
+  const uint32_t fx = static_cast<uint32_t>(u >> 8) & 0xFF, fy = static_cast<uint32_t>(v >> 8) & 0xFF;
+  uint32_t p00, p10, p01, p11;
+  if (i >= 0 && j >= 0 && i + 1 < src.width && j + 1 < src.height) {
+    const uint32_t* top = src.row(j) + i;
+    const uint32_t* bottom = top + src.width;
+    p00 = top[0], p10 = top[1], p01 = bottom[0], p11 = bottom[1];
+  } else {
+    p00 = texel(src, i, j), p10 = texel(src, i + 1, j);
+    p01 = texel(src, i, j + 1), p11 = texel(src, i + 1, j + 1);
+  }
+  if ((p00 | p10 | p01 | p11) == 0) return 0;
+  return lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy);
+}
+
+inline int32_t toFixed(double x) { return static_cast<int32_t>(std::lround(x * kOne)); }
+
+// Narrows [x0, x1) to the pixels whose coordinate start + step * x lies in [lo, hi).
+void clipSpan(double start, double step, double lo, double hi, double& x0, double& x1) {
+  if (std::fabs(step) < 1e-12) {
+    if (start < lo || start >= hi) x1 = x0;
+    return;
+  }
+  double a = (lo - start) / step, b = (hi - start) / step;
+  if (a > b) std::swap(a, b);
+  x0 = std::max(x0, std::floor(a));
+  x1 = std::min(x1, std::ceil(b) + 1);
+}
+
+// Axis-parallel copy for whole-pixel placement at no turn: identical to the general path.
+void drawStraight(Image& dst, Rect area, const Image& src, int32_t ox, int32_t oy, uint32_t opacity) {
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    const uint32_t* in = src.row(y - oy);
+    uint32_t* out = dst.row(y);
+    for (int32_t x = area.left; x < area.right; ++x) {
+      uint32_t s = in[x - ox];
+      if (s == 0) continue;
+      if (opacity != 255) s = scalePixel(s, opacity);
+      out[x] = alphaOf(s) == 255 ? s : over(s, out[x]);
+    }
+  }
+}
+
+}  // namespace
+
+void drawRotated(Image& dst, Rect clip, const Image& src, double centerX, double centerY,
+                 double angleDegrees, uint32_t opacity) {
+  drawRotated(dst, clip, src, src.rect(), centerX, centerY, angleDegrees, opacity);
+}
+
+void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double centerX,
+                 double centerY, double angleDegrees, uint32_t opacity) {
+  opacity = std::min(opacity, 255u);
+  srcInk = srcInk.intersected(src.rect());
+  clip = clip.intersected(dst.rect());
+  if (opacity == 0 || srcInk.empty() || clip.empty()) return;
+  const Mapping map(src, centerX, centerY, angleDegrees);
+
+  // Rows: the turned ink box, grown by the one-texel fringe bilinear sampling reaches.
+  const double l = srcInk.left - 1.0, t = srcInk.top - 1.0, r = srcInk.right + 1.0, b = srcInk.bottom + 1.0;
+  const double ys[4] = {map.dstY(l, t), map.dstY(r, t), map.dstY(l, b), map.dstY(r, b)};
+  const double xs[4] = {map.dstX(l, t), map.dstX(r, t), map.dstX(l, b), map.dstX(r, b)};
+  Rect box{static_cast<int32_t>(std::floor(*std::min_element(xs, xs + 4))),
+           static_cast<int32_t>(std::floor(*std::min_element(ys, ys + 4))),
+           static_cast<int32_t>(std::ceil(*std::max_element(xs, xs + 4))) + 1,
+           static_cast<int32_t>(std::ceil(*std::max_element(ys, ys + 4))) + 1};
+  const Rect area = box.intersected(clip);
+  if (area.empty()) return;
+
+  const double ox = centerX - map.halfW, oy = centerY - map.halfH;
+  if (map.sin == 0 && map.cos == 1 && ox == std::floor(ox) && oy == std::floor(oy)) {
+    const int32_t ix = static_cast<int32_t>(ox), iy = static_cast<int32_t>(oy);
+    drawStraight(dst, area.intersected(srcInk.translated(ix, iy)), src, ix, iy, opacity);
+    return;
+  }
+
+  const int32_t du = toFixed(map.cos), dv = toFixed(-map.sin);
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    const double u0 = map.u(0, y), v0 = map.v(0, y);
+    double x0 = area.left, x1 = area.right;
+    clipSpan(u0, map.cos, srcInk.left - 1.0, srcInk.right, x0, x1);
+    clipSpan(v0, -map.sin, srcInk.top - 1.0, srcInk.bottom, x0, x1);
+    if (x0 >= x1) continue;
+    const int32_t first = static_cast<int32_t>(x0), last = static_cast<int32_t>(x1);
+    int32_t u = toFixed(map.u(first, y)), v = toFixed(map.v(first, y));
+    uint32_t* out = dst.row(y);
+    for (int32_t x = first; x < last; ++x, u += du, v += dv) {
+      uint32_t s = sample(src, u, v);
+      if (s == 0) continue;
+      if (opacity != 255) s = scalePixel(s, opacity);
+      out[x] = alphaOf(s) == 255 ? s : over(s, out[x]);
+    }
+  }
+}
+
+uint32_t rotatedPixel(const Image& src, double centerX, double centerY, double angleDegrees,
+                      Point at) {
+  if (src.empty()) return 0;
+  const Mapping map(src, centerX, centerY, angleDegrees);
+  return sample(src, toFixed(map.u(at.x, at.y)), toFixed(map.v(at.x, at.y)));
+}
+
+}  // namespace exui

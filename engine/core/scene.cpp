@@ -1,0 +1,168 @@
+#include "scene.h"
+
+#include <algorithm>
+
+#include "compose.h"
+#include "control.h"
+#include "fit.h"
+#include "pixel.h"
+
+namespace exui {
+
+Scene::Scene(TextRasterizer& text, uint32_t backgroundArgb)
+    : text_(text), background_(backgroundArgb) {}
+
+Scene::~Scene() = default;
+
+Control* Scene::add(ControlSettings s) {
+  s.transparency = std::clamp(s.transparency, 0, 255);
+  auto control = std::make_unique<Control>(std::move(s));
+  prepare(*control);
+  if (visible(*control)) dirty_ = dirty_.united(control->settings.bounds);
+  controls_.push_back(std::move(control));
+  return controls_.back().get();
+}
+
+void Scene::remove(Control* c) {
+  auto it = std::find_if(controls_.begin(), controls_.end(),
+                         [c](const std::unique_ptr<Control>& p) { return p.get() == c; });
+  if (it == controls_.end()) return;
+  if (visible(**it)) dirty_ = dirty_.united((*it)->settings.bounds);
+  controls_.erase(it);
+}
+
+bool Scene::contains(const Control* c) const {
+  return std::any_of(controls_.begin(), controls_.end(),
+                     [c](const std::unique_ptr<Control>& p) { return p.get() == c; });
+}
+
+ControlKind Scene::kind(const Control* c) const { return c->settings.kind; }
+Rect Scene::bounds(const Control* c) const { return c->settings.bounds; }
+int32_t Scene::transparency(const Control* c) const { return c->settings.transparency; }
+int32_t Scene::angle(const Control* c) const { return c->settings.angle; }
+const std::string& Scene::title(const Control* c) const { return c->settings.title; }
+const std::u16string& Scene::text(const Control* c) const { return c->settings.text; }
+
+Rect Scene::pictureRect(const Control* c) const {
+  return c->fitted.translated(c->settings.bounds.left, c->settings.bounds.top);
+}
+
+bool Scene::visible(const Control& c) const {
+  const ControlSettings& s = c.settings;
+  if (s.transparency <= 0 || s.bounds.empty()) return false;
+  switch (s.kind) {
+    case ControlKind::PictureBox: return !c.scaledInk.empty();
+    case ControlKind::Label: return !s.text.empty() && (s.textColor >> 24) != 0;
+    case ControlKind::Window: return false;
+  }
+  return false;
+}
+
+void Scene::markIf(bool wasVisible, Rect before, const Control& c) {
+  if (wasVisible) dirty_ = dirty_.united(before);
+  if (visible(c)) dirty_ = dirty_.united(c.settings.bounds);
+}
+
+void Scene::prepare(Control& c) {
+  if (c.settings.kind != ControlKind::PictureBox) return;
+  const Rect box = c.settings.bounds;
+  const Rect fit = fitInto(c.settings.picture.size(), box);
+  c.fitted = fit.translated(-box.left, -box.top);
+  c.scaled = scaleArea(c.settings.picture, fit.size());
+  c.scaledInk = inkBounds(c.scaled);
+}
+
+void Scene::setBounds(Control* c, Rect r) {
+  const Rect before = c->settings.bounds;
+  if (r == before) return;
+  const bool wasVisible = visible(*c);
+  c->settings.bounds = r;
+  if (r.size() != before.size()) prepare(*c);
+  markIf(wasVisible, before, *c);
+}
+
+void Scene::setTransparency(Control* c, int32_t value) {
+  value = std::clamp(value, 0, 255);
+  if (value == c->settings.transparency) return;
+  const bool wasVisible = visible(*c);
+  c->settings.transparency = value;
+  markIf(wasVisible, c->settings.bounds, *c);
+}
+
+void Scene::setAngle(Control* c, int32_t degrees) {
+  if (degrees == c->settings.angle) return;
+  c->settings.angle = degrees;
+  if (c->settings.kind == ControlKind::PictureBox && visible(*c))
+    dirty_ = dirty_.united(c->settings.bounds);
+}
+
+void Scene::setTitle(Control* c, std::string bytes, std::u16string text) {
+  ControlSettings& s = c->settings;
+  if (bytes == s.title && text == s.text) return;
+  const bool wasVisible = visible(*c);
+  const bool textChanged = text != s.text;
+  s.title = std::move(bytes);
+  s.text = std::move(text);
+  if (!textChanged) return;  // same text under other bytes draws the same
+  c->maskFresh = false;
+  if (s.kind == ControlKind::Label) markIf(wasVisible, s.bounds, *c);
+}
+
+void Scene::setBackground(uint32_t argb) {
+  if (argb == background_) return;
+  background_ = argb;
+  dirty_ = kEverything;
+}
+
+Rect Scene::takeDirty() {
+  const Rect out = dirty_;
+  dirty_ = Rect{};
+  return out;
+}
+
+void Scene::drawPicture(Image& target, Rect clip, const Control& c) const {
+  const Rect place = pictureRect(&c);
+  drawRotated(target, clip, c.scaled, c.scaledInk, place.left + place.width() / 2.0,
+              place.top + place.height() / 2.0, c.settings.angle,
+              static_cast<uint32_t>(c.settings.transparency));
+}
+
+void Scene::drawLabel(Image& target, Rect clip, Control& c) {
+  if (!c.maskFresh) {
+    c.mask = text_.render(c.settings.text, c.settings.font);
+    c.maskFresh = true;
+  }
+  const Rect box = c.settings.bounds;
+  const Point at{box.left + ((box.width() - c.mask.width) >> 1),
+                 box.top + ((box.height() - c.mask.height) >> 1)};
+  drawMask(target, clip, c.mask, at, c.settings.textColor,
+           static_cast<uint32_t>(c.settings.transparency));
+}
+
+void Scene::render(Image& target, Rect area) {
+  const Rect clip = area.intersected(target.rect());
+  if (clip.empty()) return;
+  fillRect(target, clip, background_);
+  for (const auto& control : controls_) {
+    const Rect part = clip.intersected(control->settings.bounds);
+    if (part.empty() || !visible(*control)) continue;
+    if (control->settings.kind == ControlKind::PictureBox) drawPicture(target, part, *control);
+    else if (control->settings.kind == ControlKind::Label) drawLabel(target, part, *control);
+  }
+}
+
+Control* Scene::hitTest(Point client) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    const Control& c = **it;
+    if (!c.settings.takesPointer || !c.settings.bounds.contains(client)) continue;
+    if (c.settings.kind != ControlKind::PictureBox) return it->get();
+    const Rect place = pictureRect(&c);
+    const uint32_t pixel = rotatedPixel(c.scaled, place.left + place.width() / 2.0,
+                                        place.top + place.height() / 2.0, c.settings.angle, client);
+    const uint32_t alpha = mul255(alphaOf(pixel), static_cast<uint32_t>(c.settings.transparency));
+    if (alpha > kHitAlphaThreshold) return it->get();
+  }
+  return nullptr;
+}
+
+}  // namespace exui
