@@ -1,0 +1,14 @@
+// Every written left or top, of the window or of a control, is kept within this range.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+inline constexpr int32_t kPositionLimit = 32627;
+
+int32_t clampPosition(int32_t value);
+// Truncates toward zero first (saturating, see numeric_conversion.h), then clamps.
+int32_t clampPosition(double value);
+
+}  // namespace kit

@@ -1,0 +1,16 @@
+#include "form_layout.h"
+
+namespace merit::layout {
+namespace {
+
+// In 64 bits, so no screen size can overflow; the division truncates toward zero.
+int32_t centred(int32_t screen, int32_t window) {
+  return static_cast<int32_t>((int64_t{screen} - window) / 2);
+}
+
+}  // namespace
+
+int32_t centredLeft(int32_t screenWidth) { return centred(screenWidth, kWindowWidth); }
+int32_t centredTop(int32_t screenHeight) { return centred(screenHeight, kWindowHeight); }
+
+}  // namespace merit::layout

@@ -1,0 +1,29 @@
+#include "mci_sound_cue.h"
+
+#include <string>
+
+namespace merit {
+
+bool playMciSound(SoundCommandSink& sink, std::u16string_view path, std::u16string_view alias,
+                  int32_t wait) {
+  // Each command is one text of its own, released once it has been sent.
+  {
+    std::u16string close = u"close ";
+    close += alias;
+    sink.sendSoundCommand(close);
+  }
+  {
+    // The quotes let the path hold spaces.
+    std::u16string open = u"open \"";
+    open += path;
+    open += u"\" alias ";
+    open += alias;
+    sink.sendSoundCommand(open);
+  }
+  std::u16string play = u"play ";
+  play += alias;
+  if (wait == 1) play += u" wait";
+  return sink.sendSoundCommand(play) == 0;
+}
+
+}  // namespace merit

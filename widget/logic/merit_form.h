@@ -1,0 +1,76 @@
+// What the widget's handlers need of MeritWindow: control properties, timer periods, the
+// menu's check marks, the pointer, the popup, the sound commands and the end of the
+// program. The Win32 layer implements it with real windows; the unit tests fake it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mci_sound_cue.h"
+
+namespace merit {
+
+enum class ControlName {
+  MeritWindow,  // the host window itself: left and top in screen pixels
+  WindowSkin,   // 窗口EX1, the kit's window skin; no handler touches it
+  Fish,         // 图片框_木鱼
+  Stick,        // 图片框_棍子
+  PlusOne,      // 标签_功德加一
+  Counter,      // 标签_今日功德
+};
+
+enum class TimerName {
+  Float,      // 时钟_功能加一
+  Swing,      // 时钟_敲击动画
+  AutoMerit,  // 时钟_自动功德
+};
+
+struct ScreenPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+  friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
+
+class MeritForm : public SoundCommandSink {
+ public:
+  // Positions: writes keep the size and clamp to ±kit::kPositionLimit.
+  virtual int32_t left(ControlName control) const = 0;
+  virtual int32_t top(ControlName control) const = 0;
+  virtual void setLeft(ControlName control, int32_t value) = 0;
+  virtual void setTop(ControlName control, int32_t value) = 0;
+
+  virtual int32_t transparency(ControlName control) const = 0;
+  virtual void setTransparency(ControlName control, int32_t value) = 0;
+  virtual int32_t angle(ControlName control) const = 0;
+  virtual void setAngle(ControlName control, int32_t value) = 0;
+  // The text is lent for the call; the control keeps its own copy.
+  virtual void setTitle(ControlName control, std::u16string_view text) = 0;
+
+  // Periods follow kit::TimerRule.
+  virtual int32_t period(TimerName timer) const = 0;
+  virtual void setPeriod(TimerName timer, int32_t value) = 0;
+
+  // Check marks follow kit::MenuModel; items are known by their command numbers.
+  virtual bool checkMark(int32_t menuCommand) const = 0;
+  virtual void setCheckMark(int32_t menuCommand, bool on) = 0;
+
+  virtual ScreenPoint cursorPosition() const = 0;
+  // Shows the menu's popup entries with the top-left corner at `at` and returns the chosen
+  // command once it closes, or nothing when closed without a choice.
+  virtual std::optional<int32_t> openPopup(ScreenPoint at) = 0;
+
+  // Brings the kit's drawing up to date.
+  virtual void updateCache() = 0;
+
+  // Never ends with a backslash ("C:" for a drive's root).
+  virtual const std::u16string& programDirectory() const = 0;
+  // Does not return in the real program.
+  virtual void endProgram(int32_t exitCode) = 0;
+
+ protected:
+  ~MeritForm() = default;
+};
+
+}  // namespace merit

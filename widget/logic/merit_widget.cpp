@@ -1,0 +1,145 @@
+#include "merit_widget.h"
+
+#include <string>
+
+#include "counter_text.h"
+#include "exui_abi.h"
+#include "form_layout.h"
+#include "mci_sound_cue.h"
+#include "numeric_conversion.h"
+
+namespace merit {
+namespace {
+
+constexpr std::u16string_view kSoundFile = u"\\木鱼.mp3";
+constexpr std::u16string_view kSoundAlias = u"木鱼";
+
+constexpr int32_t kSwingPeriod = 1;
+constexpr int32_t kFloatPeriod = 5;
+constexpr int32_t kAutoMeritPeriod = 1000;
+constexpr int32_t kStickRest = -50;
+constexpr int32_t kStickOnFish = -20;
+constexpr double kSwingStep = 10.0;
+constexpr int32_t kOpaque = 255;
+constexpr int32_t kFadeThreshold = 20;
+constexpr double kFadeStep = 15.0;
+constexpr double kLiftStep = 1.0;
+
+// Two's-complement wrap after the largest count, without signed overflow.
+int32_t nextCount(int32_t count) {
+  return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
+}
+
+}  // namespace
+
+void MeritWidget::knock() {
+  {
+    const std::u16string path = form_.programDirectory() + std::u16string(kSoundFile);
+    playMciSound(form_, path, kSoundAlias, 0);
+  }
+  // The label shows the true count: the n-th knock writes n.
+  const int32_t count = nextCount(meritCount_);
+  form_.setTitle(ControlName::Counter, counterText(count));
+  form_.setTransparency(ControlName::PlusOne, kOpaque);
+  form_.setTop(ControlName::PlusOne, layout::kPlusOneStartTop);
+  form_.setPeriod(TimerName::Swing, kSwingPeriod);
+  form_.setPeriod(TimerName::Float, 0);
+  meritCount_ = count;
+  form_.updateCache();
+}
+
+void MeritWidget::swingTick() {
+  if (form_.angle(ControlName::Stick) < kStickOnFish) {
+    form_.updateCache();
+    const double turned = form_.angle(ControlName::Stick) + kSwingStep;
+    form_.setAngle(ControlName::Stick, kit::truncateToInt32(turned));
+    form_.updateCache();
+  } else {
+    form_.setPeriod(TimerName::Swing, 0);
+    form_.setAngle(ControlName::Stick, kStickRest);
+    form_.updateCache();
+    form_.setPeriod(TimerName::Float, kFloatPeriod);
+  }
+}
+
+void MeritWidget::floatTick() {
+  if (form_.transparency(ControlName::PlusOne) <= kFadeThreshold) {
+    form_.setTransparency(ControlName::PlusOne, 0);
+  } else {
+    const double faded = form_.transparency(ControlName::PlusOne) - kFadeStep;
+    form_.setTransparency(ControlName::PlusOne, kit::truncateToInt32(faded));
+    const double lifted = form_.top(ControlName::PlusOne) - kLiftStep;
+    form_.setTop(ControlName::PlusOne, kit::truncateToInt32(lifted));
+  }
+  form_.updateCache();
+}
+
+void MeritWidget::autoMeritTick() { knock(); }
+
+void MeritWidget::timerTick(TimerName timer) {
+  switch (timer) {
+    case TimerName::Float:
+      floatTick();
+      break;
+    case TimerName::Swing:
+      swingTick();
+      break;
+    case TimerName::AutoMerit:
+      autoMeritTick();
+      break;
+  }
+}
+
+void MeritWidget::fishLeftDown() {
+  dragging_ = 1;
+  const double x = form_.cursorPosition().x;
+  dragOffsetX_ = form_.left(ControlName::MeritWindow) - x;
+  const double y = form_.cursorPosition().y;
+  dragOffsetY_ = form_.top(ControlName::MeritWindow) - y;
+}
+
+void MeritWidget::fishPointerMoved() {
+  if (dragging_ != 1) return;
+  const double x = form_.cursorPosition().x;
+  form_.setLeft(ControlName::MeritWindow, kit::truncateToInt32(dragOffsetX_ + x));
+  const double y = form_.cursorPosition().y;
+  form_.setTop(ControlName::MeritWindow, kit::truncateToInt32(dragOffsetY_ + y));
+}
+
+void MeritWidget::fishLeftUp() { dragging_ = 0; }
+
+void MeritWidget::fishPointerState(int32_t a1) {
+  if (a1 == 0) dragging_ = 0;
+}
+
+void MeritWidget::fishRightButton() {
+  const int32_t x = form_.cursorPosition().x;
+  const int32_t y = form_.cursorPosition().y;
+  if (const auto chosen = form_.openPopup({x, y})) chooseMenuItem(*chosen);
+}
+
+void MeritWidget::bindFishEvents(kit::EventDispatch& dispatch, const void* fishControl) {
+  const auto bind = [&](int32_t event, kit::EventDispatch::Handler handler) {
+    dispatch.bind(fishControl, kit::EventDispatch::CodeBase::Control, event, std::move(handler));
+  };
+  bind(EXUI_EVENT_CLICK, [this](int32_t, int32_t, int32_t, int32_t) { knock(); });
+  bind(EXUI_EVENT_RIGHT_BUTTON, [this](int32_t, int32_t, int32_t, int32_t) { fishRightButton(); });
+  bind(EXUI_EVENT_LEFT_DOWN, [this](int32_t, int32_t, int32_t, int32_t) { fishLeftDown(); });
+  bind(EXUI_EVENT_LEFT_UP, [this](int32_t, int32_t, int32_t, int32_t) { fishLeftUp(); });
+  bind(EXUI_EVENT_POINTER_MOVED,
+       [this](int32_t, int32_t, int32_t, int32_t) { fishPointerMoved(); });
+  bind(EXUI_EVENT_POINTER_STATE,
+       [this](int32_t a1, int32_t, int32_t, int32_t) { fishPointerState(a1); });
+}
+
+void MeritWidget::chooseMenuItem(int32_t command) {
+  if (command == layout::kAutoMeritCommand) {
+    const bool c = form_.checkMark(layout::kAutoMeritCommand);
+    form_.setCheckMark(layout::kAutoMeritCommand, !c);
+    form_.setPeriod(TimerName::AutoMerit, (!c ? 1 : 0) * kAutoMeritPeriod);
+  } else if (command == layout::kExitCommand) {
+    form_.endProgram(0);
+  }
+}
+
+}  // namespace merit
