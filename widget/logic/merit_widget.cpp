@@ -1,6 +1,7 @@
 #include "merit_widget.h"
 
 #include <string>
+#include <utility>
 
 #include "counter_text.h"
 #include "exui_abi.h"
@@ -38,13 +39,13 @@ void MeritWidget::knock() {
     playMciSound(form_, path, kSoundAlias, 0);
   }
   // The label shows the true count: the n-th knock writes n.
-  const int32_t count = nextCount(meritCount_);
+  const int32_t count = nextCount(state_.meritCount);
   form_.setTitle(ControlName::Counter, counterText(count));
   form_.setTransparency(ControlName::PlusOne, kOpaque);
   form_.setTop(ControlName::PlusOne, layout::kPlusOneStartTop);
   form_.setPeriod(TimerName::Swing, kSwingPeriod);
   form_.setPeriod(TimerName::Float, 0);
-  meritCount_ = count;
+  state_.meritCount = count;
   form_.updateCache();
 }
 
@@ -91,25 +92,25 @@ void MeritWidget::timerTick(TimerName timer) {
 }
 
 void MeritWidget::fishLeftDown() {
-  dragging_ = 1;
+  state_.dragging = 1;
   const double x = form_.cursorPosition().x;
-  dragOffsetX_ = form_.left(ControlName::MeritWindow) - x;
+  state_.dragOffsetX = form_.left(ControlName::MeritWindow) - x;
   const double y = form_.cursorPosition().y;
-  dragOffsetY_ = form_.top(ControlName::MeritWindow) - y;
+  state_.dragOffsetY = form_.top(ControlName::MeritWindow) - y;
 }
 
 void MeritWidget::fishPointerMoved() {
-  if (dragging_ != 1) return;
+  if (state_.dragging != 1) return;
   const double x = form_.cursorPosition().x;
-  form_.setLeft(ControlName::MeritWindow, kit::truncateToInt32(dragOffsetX_ + x));
+  form_.setLeft(ControlName::MeritWindow, kit::truncateToInt32(state_.dragOffsetX + x));
   const double y = form_.cursorPosition().y;
-  form_.setTop(ControlName::MeritWindow, kit::truncateToInt32(dragOffsetY_ + y));
+  form_.setTop(ControlName::MeritWindow, kit::truncateToInt32(state_.dragOffsetY + y));
 }
 
-void MeritWidget::fishLeftUp() { dragging_ = 0; }
+void MeritWidget::fishLeftUp() { state_.dragging = 0; }
 
 void MeritWidget::fishPointerState(int32_t a1) {
-  if (a1 == 0) dragging_ = 0;
+  if (a1 == 0) state_.dragging = 0;
 }
 
 void MeritWidget::fishRightButton() {

@@ -10,9 +10,17 @@
 
 namespace merit {
 
+// The program state; all zero at start and kept for the run only.
+struct MeritState {
+  int32_t meritCount = 0;
+  int32_t dragging = 0;  // 1 while a drag is under way
+  double dragOffsetX = 0.0;  // window left minus the pointer's x at the press
+  double dragOffsetY = 0.0;
+};
+
 class MeritWidget {
  public:
-  explicit MeritWidget(MeritForm& form) : form_(form) {}
+  explicit MeritWidget(MeritForm& form, MeritState state = {}) : form_(form), state_(state) {}
   MeritWidget(const MeritWidget&) = delete;
   MeritWidget& operator=(const MeritWidget&) = delete;
 
@@ -36,17 +44,11 @@ class MeritWidget {
 
   void chooseMenuItem(int32_t command);
 
-  int32_t meritCount() const { return meritCount_; }
-  int32_t dragging() const { return dragging_; }
-  double dragOffsetX() const { return dragOffsetX_; }
-  double dragOffsetY() const { return dragOffsetY_; }
+  const MeritState& state() const { return state_; }
 
  private:
   MeritForm& form_;
-  int32_t meritCount_ = 0;
-  int32_t dragging_ = 0;
-  double dragOffsetX_ = 0.0;
-  double dragOffsetY_ = 0.0;
+  MeritState state_;
 };
 
 }  // namespace merit
