@@ -17,13 +17,13 @@ silence=0.02  # true zeros after it
 # -R: fixed noise seed, so every run gives the same knock
 strike() { sox -R -D -n -r $rate -c 1 -e floating-point -b 32 "$@"; }
 
-# body modes: frequency, Q (decay time ~ Q / (pi f)), level
-modes=("560 35 1.0" "1270 40 0.5" "2630 30 0.25")
+# body modes: frequency (Hz), Q (decay time ~ Q / (pi f)), level (dB)
+modes=("560 35 0" "1270 40 -6" "2630 30 -12")
 mix=()
 i=0
 for m in "${modes[@]}"; do
   read -r f q level <<<"$m"
-  strike "$work/mode$i.wav" synth 0.002 whitenoise pad 0 $ring bandpass "$f" "${q}q" gain -n "$(python3 -c "import math;print(round(20*math.log10($level),2))")"
+  strike "$work/mode$i.wav" synth 0.002 whitenoise pad 0 $ring bandpass "$f" "${q}q" gain -n "$level"
   mix+=(-v 0.4 "$work/mode$i.wav")
   i=$((i + 1))
 done
