@@ -1,0 +1,84 @@
+// A MeritForm that keeps the properties the way the Win32 form does (positions clamped,
+// periods under the timer rule, check marks in the menu model) and records every call,
+// reads included, so the tests see the handlers' step order.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "menu_model.h"
+#include "merit_form.h"
+#include "timer_rule.h"
+
+namespace merit::testing {
+
+std::string utf8(std::u16string_view text);
+
+class RecordingForm final : public MeritForm {
+ public:
+  // Everything as stored in the form; the window at (100, 200).
+  RecordingForm();
+
+  int32_t left(ControlName control) const override;
+  int32_t top(ControlName control) const override;
+  void setLeft(ControlName control, int32_t value) override;
+  void setTop(ControlName control, int32_t value) override;
+  int32_t transparency(ControlName control) const override;
+  void setTransparency(ControlName control, int32_t value) override;
+  int32_t angle(ControlName control) const override;
+  void setAngle(ControlName control, int32_t value) override;
+  void setTitle(ControlName control, std::u16string_view text) override;
+  int32_t period(TimerName timer) const override;
+  void setPeriod(TimerName timer, int32_t value) override;
+  bool checkMark(int32_t menuCommand) const override;
+  void setCheckMark(int32_t menuCommand, bool on) override;
+  ScreenPoint cursorPosition() const override;
+  std::optional<int32_t> openPopup(ScreenPoint at) override;
+  void updateCache() override;
+  uint32_t sendSoundCommand(std::u16string_view command) override;
+  const std::u16string& programDirectory() const override;
+  void endProgram(int32_t exitCode) override;
+
+  // Every call in order, as "name(arguments)"; const reads log too.
+  mutable std::vector<std::string> calls;
+  // What the timer rule did with each write: "start(Swing,1)", "cancel(Float)".
+  std::vector<std::string> timerChanges;
+  void clearLogs() {
+    calls.clear();
+    timerChanges.clear();
+  }
+
+  // Scripted answers.
+  mutable std::deque<ScreenPoint> cursorReads;  // one per read; the last one stays
+  std::optional<int32_t> popupChoice;
+  std::map<std::u16string, uint32_t> soundResults;  // 0 for commands not listed
+  std::u16string directory = u"C:\\Program Files\\Sandalby";
+
+  // The held state, read and set up without logging.
+  struct ControlState {
+    int32_t left = 0, top = 0, angle = 0, transparency = 0;
+    std::u16string title;
+  };
+  ControlState& control(ControlName name) { return controls_.at(name); }
+  const ControlState& control(ControlName name) const { return controls_.at(name); }
+  int32_t heldPeriod(TimerName timer) const { return timers_.at(timer).period(); }
+  bool heldCheckMark(int32_t menuCommand) const { return menu_.checkMark(menuCommand) != 0; }
+
+  // What the handlers left behind.
+  std::vector<kit::PopupEntry> lastPopupEntries;
+  std::optional<int32_t> exitCode;
+
+ private:
+  void log(std::string call) const { calls.push_back(std::move(call)); }
+
+  std::map<ControlName, ControlState> controls_;
+  std::map<TimerName, kit::TimerRule> timers_;
+  kit::MenuModel menu_;
+};
+
+}  // namespace merit::testing
