@@ -65,7 +65,7 @@ std::wstring currentDirectoryOf(DWORD pid) {
   std::wstring result = L"?";
   PROCESS_BASIC_INFORMATION info{};
   auto query = reinterpret_cast<decltype(&NtQueryInformationProcess)>(
-      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess"));
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
   if (query && query(process, ProcessBasicInformation, &info, sizeof info, nullptr) == 0) {
     PVOID params = nullptr;
     SIZE_T got = 0;

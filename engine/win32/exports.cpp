@@ -1,0 +1,229 @@
+// ExuiKrnln.dll's exported functions. Every handle that comes in is checked against the
+// controls this engine made, so a stale or foreign handle is an error, not a crash.
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "exui_abi.h"
+#include "host_surface.h"
+#include "png_decode.h"
+
+namespace {
+
+using exui::ControlKind;
+using exui::win32::ControlEntry;
+using exui::win32::HostSurface;
+
+struct Engine {
+  std::vector<std::unique_ptr<HostSurface>> hosts;  // a destroyed window's lives on
+                                                    // until its last control goes
+  std::map<const ControlEntry*, std::unique_ptr<ControlEntry>> controls;
+  int32_t kitVersion = 0;
+};
+
+Engine& engine() {
+  static Engine e;
+  return e;
+}
+
+ControlEntry* find(ExuiControl handle) {
+  auto& controls = engine().controls;
+  auto it = controls.find(static_cast<const ControlEntry*>(handle));
+  return it == controls.end() ? nullptr : it->second.get();
+}
+
+std::u16string fromCodePage936(const char* bytes) {
+  if (!bytes || !*bytes) return {};
+  int n = MultiByteToWideChar(936, 0, bytes, -1, nullptr, 0);
+  if (n <= 1) return {};
+  std::u16string text(static_cast<size_t>(n), u'\0');
+  MultiByteToWideChar(936, 0, bytes, -1, reinterpret_cast<wchar_t*>(text.data()), n);
+  text.resize(static_cast<size_t>(n - 1));
+  return text;
+}
+
+std::string toCodePage936(const std::u16string& text) {
+  if (text.empty()) return {};
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.c_str());
+  int n = WideCharToMultiByte(936, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(936, 0, wide, -1, bytes.data(), n, nullptr, nullptr);
+  bytes.resize(static_cast<size_t>(n - 1));
+  return bytes;
+}
+
+std::u16string copyText(const uint16_t* text) {
+  if (!text) return {};
+  std::u16string s;
+  for (; *text; ++text) s.push_back(static_cast<char16_t>(*text));
+  return s;
+}
+
+ExuiControl create(ControlKind kind, ExuiHostWindow host, int32_t left, int32_t top,
+                   int32_t width, int32_t height, ExuiEventCallback callback,
+                   const ExuiBinding* binding) {
+  HWND window = static_cast<HWND>(host);
+  if (!IsWindow(window) || width < 0 || height < 0) return nullptr;
+  if (binding && binding->size < sizeof(ExuiBinding)) return nullptr;
+
+  exui::ControlSettings settings;
+  settings.kind = kind;
+  settings.bounds = {left, top, left + width, top + height};
+  if (binding) {
+    settings.transparency = binding->transparency;
+    settings.angle = binding->angle;
+    settings.takesPointer = binding->takesPointer != 0;
+    if (kind == ControlKind::PictureBox) {
+      if (!binding->picture) return nullptr;
+      exui::DecodedPng png = exui::decodePng(binding->picture, binding->pictureSize);
+      if (!png.ok) return nullptr;
+      settings.picture = std::move(png.image);
+    }
+    if (kind == ControlKind::Label) {
+      settings.text = copyText(binding->text);
+      settings.title = toCodePage936(settings.text);
+      settings.font = {copyText(binding->fontFace), binding->fontSize, binding->fontStyle};
+      settings.textColor = binding->textColor;
+    }
+  }
+
+  auto& e = engine();
+  auto it = std::find_if(e.hosts.begin(), e.hosts.end(),
+                         [&](const auto& h) { return h->window() == window; });
+  HostSurface* surface = it != e.hosts.end()
+                             ? it->get()
+                             : e.hosts.emplace_back(std::make_unique<HostSurface>(window)).get();
+  auto entry = std::make_unique<ControlEntry>();
+  entry->host = surface;
+  entry->kind = kind;
+  entry->callback = callback;
+  entry->control = surface->scene().add(std::move(settings));
+  surface->add(entry.get());
+  ControlEntry* handle = entry.get();
+  e.controls.emplace(handle, std::move(entry));
+  return handle;
+}
+
+int32_t setProperty(ControlEntry& c, int32_t index, void* value) {
+  exui::Scene& scene = c.host->scene();
+  switch (index) {
+    case EXUI_PROP_TRANSPARENCY:
+      scene.setTransparency(c.control, *static_cast<const int32_t*>(value));
+      return EXUI_OK;
+    case EXUI_PROP_ANGLE:
+      if (c.kind != ControlKind::PictureBox) return EXUI_ERROR;
+      scene.setAngle(c.control, *static_cast<const int32_t*>(value));
+      return EXUI_OK;
+    case EXUI_PROP_TITLE: {
+      if (c.kind != ControlKind::Label) return EXUI_ERROR;
+      const char* bytes = *static_cast<const char* const*>(value);
+      std::string copy = bytes ? bytes : "";
+      if (copy == scene.title(c.control)) return EXUI_OK;
+      scene.setTitle(c.control, std::move(copy), fromCodePage936(bytes));
+      return EXUI_OK;
+    }
+    default:
+      return EXUI_ERROR;
+  }
+}
+
+int32_t getProperty(ControlEntry& c, int32_t index, void* value) {
+  const exui::Scene& scene = c.host->scene();
+  switch (index) {
+    case EXUI_PROP_TRANSPARENCY:
+      *static_cast<int32_t*>(value) = scene.transparency(c.control);
+      return EXUI_OK;
+    case EXUI_PROP_ANGLE:
+      if (c.kind != ControlKind::PictureBox) return EXUI_ERROR;
+      *static_cast<int32_t*>(value) = scene.angle(c.control);
+      return EXUI_OK;
+    case EXUI_PROP_TITLE:
+      if (c.kind != ControlKind::Label) return EXUI_ERROR;
+      *static_cast<const char**>(value) = scene.title(c.control).c_str();
+      return EXUI_OK;
+    default:
+      return EXUI_ERROR;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+__declspec(dllexport) int32_t EXUI_CALL CallInternalFunction_Ex(int32_t function, void*,
+                                                                 int32_t, int32_t,
+                                                                 int32_t a3) {
+  if (function == EXUI_FN_SET_KIT_VERSION) engine().kitVersion = a3;
+  return 0;
+}
+
+__declspec(dllexport) ExuiControl EXUI_CALL CreateControl_WindowEx(
+    int32_t, ExuiHostWindow host, int32_t left, int32_t top, int32_t width, int32_t height,
+    ExuiEventCallback callback, const ExuiBinding* binding) {
+  return create(ControlKind::Window, host, left, top, width, height, callback, binding);
+}
+
+__declspec(dllexport) ExuiControl EXUI_CALL CreateControl_PictureBoxEx(
+    int32_t, ExuiHostWindow host, int32_t left, int32_t top, int32_t width, int32_t height,
+    ExuiEventCallback callback, const ExuiBinding* binding) {
+  return create(ControlKind::PictureBox, host, left, top, width, height, callback, binding);
+}
+
+__declspec(dllexport) ExuiControl EXUI_CALL CreateControl_LabelEx(
+    int32_t, ExuiHostWindow host, int32_t left, int32_t top, int32_t width, int32_t height,
+    ExuiEventCallback callback, const ExuiBinding* binding) {
+  return create(ControlKind::Label, host, left, top, width, height, callback, binding);
+}
+
+__declspec(dllexport) int32_t EXUI_CALL ControlSetRect(ExuiControl control, int32_t x,
+                                                        int32_t y, int32_t width,
+                                                        int32_t height) {
+  ControlEntry* c = find(control);
+  if (!c || width < 0 || height < 0) return EXUI_ERROR;
+  c->host->scene().setBounds(c->control, {x, y, x + width, y + height});
+  return EXUI_OK;
+}
+
+__declspec(dllexport) int32_t EXUI_CALL ControlSendMessage(ExuiControl control,
+                                                            int32_t message, int32_t index,
+                                                            void* value, int32_t, int32_t) {
+  ControlEntry* c = find(control);
+  if (!c || !value) return EXUI_ERROR;
+  if (message == EXUI_MSG_SET_PROPERTY) return setProperty(*c, index, value);
+  if (message == EXUI_MSG_GET_PROPERTY) return getProperty(*c, index, value);
+  return EXUI_ERROR;
+}
+
+__declspec(dllexport) int32_t EXUI_CALL ControlUpdateCache() {
+  for (auto& host : engine().hosts) host->updateNow();
+  return EXUI_OK;
+}
+
+__declspec(dllexport) int32_t EXUI_CALL ControlDestroy(ExuiControl control) {
+  ControlEntry* c = find(control);
+  if (!c) return EXUI_ERROR;
+  auto& e = engine();
+  HostSurface* host = c->host;
+  host->remove(c);
+  e.controls.erase(c);
+  if (host->empty()) std::erase_if(e.hosts, [&](const auto& h) { return h.get() == host; });
+  return EXUI_OK;
+}
+
+}  // extern "C"
+
+// The exports must match the types the program binds them to.
+static_assert(std::is_same_v<decltype(&CallInternalFunction_Ex), ExuiCallInternalFunctionFn>);
+static_assert(std::is_same_v<decltype(&CreateControl_WindowEx), ExuiCreateControlFn>);
+static_assert(std::is_same_v<decltype(&CreateControl_PictureBoxEx), ExuiCreateControlFn>);
+static_assert(std::is_same_v<decltype(&CreateControl_LabelEx), ExuiCreateControlFn>);
+static_assert(std::is_same_v<decltype(&ControlSetRect), ExuiControlSetRectFn>);
+static_assert(std::is_same_v<decltype(&ControlSendMessage), ExuiControlSendMessageFn>);
+static_assert(std::is_same_v<decltype(&ControlUpdateCache), ExuiControlUpdateCacheFn>);
+static_assert(std::is_same_v<decltype(&ControlDestroy), ExuiControlDestroyFn>);

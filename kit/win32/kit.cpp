@@ -1,0 +1,85 @@
+#include "kit.h"
+
+#include "control_position.h"
+
+namespace kit {
+namespace {
+
+constexpr wchar_t kMissingEngineText[] = L"程序缺少界面运行库必须依赖的 ExuiKrnln.dll 文件";
+
+}  // namespace
+
+Kit* Kit::current_ = nullptr;
+
+KitControl::KitControl(const EngineApi& api, ExuiControl handle, ControlRect rect)
+    : api_(api), handle_(handle), rect_(rect) {}
+
+KitControl::~KitControl() { api_.destroy(handle_); }
+
+void KitControl::setLeft(int32_t left) {
+  left = clampPosition(left);
+  if (left == rect_.left) return;
+  rect_.left = left;
+  sendRect();
+}
+
+void KitControl::setTop(int32_t top) {
+  top = clampPosition(top);
+  if (top == rect_.top) return;
+  rect_.top = top;
+  sendRect();
+}
+
+void KitControl::sendRect() {
+  api_.setRect(handle_, rect_.left, rect_.top, rect_.width, rect_.height);
+}
+
+void KitControl::setTitle(const char* cp936) {
+  const char* value = cp936;
+  api_.sendMessage(handle_, EXUI_MSG_SET_PROPERTY, EXUI_PROP_TITLE, &value, 0, 0);
+}
+
+int32_t KitControl::readInt(int32_t index) const {
+  int32_t value = 0;
+  api_.sendMessage(handle_, EXUI_MSG_GET_PROPERTY, index, &value, 0, 0);
+  return value;
+}
+
+void KitControl::writeInt(int32_t index, int32_t value) {
+  api_.sendMessage(handle_, EXUI_MSG_SET_PROPERTY, index, &value, 0, 0);
+}
+
+Kit::Kit(std::optional<EngineApi> engine) : engine_(std::move(engine)) { current_ = this; }
+
+Kit::~Kit() {
+  if (current_ == this) current_ = nullptr;
+}
+
+std::unique_ptr<KitControl> Kit::create(ControlKind kind, HWND host, ControlRect rect,
+                                        const ExuiBinding& binding) {
+  const unsigned bit = 1u << static_cast<unsigned>(kind);
+  const bool firstOfKind = (triedKinds_ & bit) == 0;
+  triedKinds_ |= bit;
+  if (!engine_) {
+    if (firstOfKind) MessageBoxW(nullptr, kMissingEngineText, L"Warning", MB_OK);
+    return nullptr;
+  }
+  ExuiCreateControlFn createFn = kind == ControlKind::Window       ? engine_->createWindow
+                                 : kind == ControlKind::PictureBox ? engine_->createPictureBox
+                                                                   : engine_->createLabel;
+  ExuiControl handle = createFn(0, host, rect.left, rect.top, rect.width, rect.height, onEvent,
+                                &binding);
+  if (!handle) return nullptr;
+  return std::make_unique<KitControl>(*engine_, handle, rect);
+}
+
+void Kit::updateCache() {
+  if (engine_) engine_->updateCache();
+}
+
+int32_t EXUI_CALL Kit::onEvent(ExuiControl control, int32_t code, int32_t a1, int32_t a2,
+                               int32_t a3, int32_t a4) {
+  return current_ ? current_->events_.dispatch(control, code, a1, a2, a3, a4) : 0;
+}
+
+}  // namespace kit

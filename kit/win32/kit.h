@@ -1,0 +1,85 @@
+// The program's side of the skinned-control kit: the loaded engine (or its absence), the
+// kit controls with their host-side positions and typed properties, and the routing of the
+// engine's events to the program's handlers.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "engine_api.h"
+#include "event_dispatch.h"
+#include "exui_abi.h"
+
+namespace kit {
+
+enum class ControlKind { Window, PictureBox, Label };
+
+struct ControlRect {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
+class Kit;
+
+class KitControl {
+ public:
+  KitControl(const EngineApi& api, ExuiControl handle, ControlRect rect);
+  KitControl(const KitControl&) = delete;
+  KitControl& operator=(const KitControl&) = delete;
+  ~KitControl();
+
+  ExuiControl handle() const { return handle_; }
+  const ControlRect& rect() const { return rect_; }
+  // Positions are kept here and clamped; each change goes to the engine as a new rectangle.
+  void setLeft(int32_t left);
+  void setTop(int32_t top);
+
+  int32_t transparency() const { return readInt(EXUI_PROP_TRANSPARENCY); }
+  void setTransparency(int32_t value) { writeInt(EXUI_PROP_TRANSPARENCY, value); }
+  int32_t angle() const { return readInt(EXUI_PROP_ANGLE); }
+  void setAngle(int32_t value) { writeInt(EXUI_PROP_ANGLE, value); }
+  // The text in code page 936; lent for the call, the engine keeps a copy.
+  void setTitle(const char* cp936);
+
+ private:
+  int32_t readInt(int32_t index) const;
+  void writeInt(int32_t index, int32_t value);
+  void sendRect();
+
+  const EngineApi& api_;
+  ExuiControl handle_;
+  ControlRect rect_;
+};
+
+class Kit {
+ public:
+  explicit Kit(std::optional<EngineApi> engine);
+  Kit(const Kit&) = delete;
+  Kit& operator=(const Kit&) = delete;
+  ~Kit();
+
+  bool hasEngine() const { return engine_.has_value(); }
+  // Without the engine, the first attempt for each kind shows the missing-engine warning
+  // and every attempt gives nothing.
+  std::unique_ptr<KitControl> create(ControlKind kind, HWND host, ControlRect rect,
+                                     const ExuiBinding& binding);
+  // True once a creation of every kind has been attempted.
+  bool everyKindTried() const { return triedKinds_ == 0b111; }
+
+  void updateCache();
+  EventDispatch& events() { return events_; }
+
+ private:
+  static int32_t EXUI_CALL onEvent(ExuiControl control, int32_t code, int32_t a1, int32_t a2,
+                                   int32_t a3, int32_t a4);
+
+  std::optional<EngineApi> engine_;
+  EventDispatch events_;
+  unsigned triedKinds_ = 0;
+  static Kit* current_;  // the engine's callback carries no context
+};
+
+}  // namespace kit

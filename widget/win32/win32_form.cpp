@@ -1,0 +1,223 @@
+#include "win32_form.h"
+
+#include <mmsystem.h>
+
+#include "control_position.h"
+#include "resource_ids.h"
+#include "win32_handle.h"
+
+namespace merit::win32 {
+namespace {
+
+size_t indexOf(ControlName name) { return static_cast<size_t>(name); }
+size_t indexOf(TimerName name) { return static_cast<size_t>(name); }
+UINT_PTR timerId(TimerName name) { return 1 + indexOf(name); }
+
+struct Resource {
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+};
+
+Resource pictureResource(HINSTANCE instance, layout::Picture picture) {
+  const int id = picture == layout::Picture::Fish ? IDR_WOODEN_FISH_PNG : IDR_STICK_PNG;
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+  if (!loaded) return {};
+  return {static_cast<const uint8_t*>(LockResource(loaded)), SizeofResource(instance, found)};
+}
+
+const uint16_t* utf16(const std::u16string& s) {
+  return reinterpret_cast<const uint16_t*>(s.c_str());
+}
+
+// The engine takes titles in code page 936, whatever the system's code page is.
+std::string toCodePage936(std::u16string_view text) {
+  if (text.empty()) return {};
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int length = static_cast<int>(text.size());
+  int n = WideCharToMultiByte(936, 0, wide, length, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(936, 0, wide, length, bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
+
+kit::ControlKind kitKind(layout::ControlKind kind) {
+  switch (kind) {
+    case layout::ControlKind::WindowEx: return kit::ControlKind::Window;
+    case layout::ControlKind::PictureBoxEx: return kit::ControlKind::PictureBox;
+    case layout::ControlKind::LabelEx: return kit::ControlKind::Label;
+  }
+  return kit::ControlKind::Window;
+}
+
+}  // namespace
+
+Win32Form::Win32Form(HINSTANCE instance, HWND window, kit::Kit& kit,
+                     std::u16string programDirectory)
+    : instance_(instance),
+      window_(window),
+      kit_(kit),
+      programDirectory_(std::move(programDirectory)) {}
+
+bool Win32Form::createControls() {
+  bool all = true;
+  const std::u16string formName(layout::kFormName);
+  for (const layout::FormItem& item : layout::kCreationOrder) {
+    if (const auto* timer = std::get_if<layout::TimerLayout>(&item)) {
+      auto& rule = timers_[indexOf(timer->name)];
+      rule = kit::TimerRule(timer->period);
+      if (rule.startsAtCreation()) {
+        SetTimer(window_, timerId(timer->name), static_cast<UINT>(rule.period()), nullptr);
+      }
+      continue;
+    }
+    const auto& c = std::get<layout::ControlLayout>(item);
+    const std::u16string name(c.formName), text(c.text), face(layout::kLabelFont.face);
+    ExuiBinding binding{};
+    binding.size = sizeof binding;
+    binding.name = utf16(name);
+    binding.form = utf16(formName);
+    binding.angle = c.angle;
+    binding.transparency = c.transparency;
+    binding.takesPointer = c.takesPointer ? 1 : 0;
+    if (c.picture != layout::Picture::None) {
+      const Resource png = pictureResource(instance_, c.picture);
+      binding.picture = png.data;
+      binding.pictureSize = png.size;
+    }
+    if (c.kind == layout::ControlKind::LabelEx) {
+      binding.text = utf16(text);
+      binding.fontFace = utf16(face);
+      binding.fontSize = layout::kLabelFont.size;
+      binding.fontStyle = layout::kLabelFont.style;
+      binding.textColor = layout::kLabelFont.colour;
+    }
+    controls_[indexOf(c.name)] =
+        kit_.create(kitKind(c.kind), window_, {c.left, c.top, c.width, c.height}, binding);
+    all = all && controls_[indexOf(c.name)] != nullptr;
+  }
+  return all;
+}
+
+ExuiControl Win32Form::handleOf(ControlName name) const {
+  const kit::KitControl* c = control(name);
+  return c ? c->handle() : nullptr;
+}
+
+void Win32Form::onTimer(UINT_PTR id, const std::function<void(TimerName)>& tick) const {
+  for (TimerName name : {TimerName::Float, TimerName::Swing, TimerName::AutoMerit}) {
+    if (id == timerId(name)) tick(name);
+  }
+}
+
+kit::KitControl* Win32Form::control(ControlName name) const {
+  return controls_[indexOf(name)].get();
+}
+
+int32_t Win32Form::left(ControlName name) const {
+  if (name == ControlName::MeritWindow) {
+    RECT r{};
+    GetWindowRect(window_, &r);
+    return r.left;
+  }
+  const kit::KitControl* c = control(name);
+  return c ? c->rect().left : 0;
+}
+
+int32_t Win32Form::top(ControlName name) const {
+  if (name == ControlName::MeritWindow) {
+    RECT r{};
+    GetWindowRect(window_, &r);
+    return r.top;
+  }
+  const kit::KitControl* c = control(name);
+  return c ? c->rect().top : 0;
+}
+
+void Win32Form::moveWindow(int32_t newLeft, int32_t newTop) {
+  SetWindowPos(window_, nullptr, kit::clampPosition(newLeft), kit::clampPosition(newTop), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::setLeft(ControlName name, int32_t value) {
+  if (name == ControlName::MeritWindow) return moveWindow(value, top(name));
+  if (kit::KitControl* c = control(name)) c->setLeft(value);
+}
+
+void Win32Form::setTop(ControlName name, int32_t value) {
+  if (name == ControlName::MeritWindow) return moveWindow(left(name), value);
+  if (kit::KitControl* c = control(name)) c->setTop(value);
+}
+
+int32_t Win32Form::transparency(ControlName name) const {
+  const kit::KitControl* c = control(name);
+  return c ? c->transparency() : 0;
+}
+
+void Win32Form::setTransparency(ControlName name, int32_t value) {
+  if (kit::KitControl* c = control(name)) c->setTransparency(value);
+}
+
+int32_t Win32Form::angle(ControlName name) const {
+  const kit::KitControl* c = control(name);
+  return c ? c->angle() : 0;
+}
+
+void Win32Form::setAngle(ControlName name, int32_t value) {
+  if (kit::KitControl* c = control(name)) c->setAngle(value);
+}
+
+void Win32Form::setTitle(ControlName name, std::u16string_view text) {
+  if (kit::KitControl* c = control(name)) c->setTitle(toCodePage936(text).c_str());
+}
+
+int32_t Win32Form::period(TimerName timer) const { return timers_[indexOf(timer)].period(); }
+
+void Win32Form::setPeriod(TimerName timer, int32_t value) {
+  const kit::TimerChange change = timers_[indexOf(timer)].write(value);
+  if (change.cancel) KillTimer(window_, timerId(timer));
+  if (change.start) SetTimer(window_, timerId(timer), static_cast<UINT>(change.period), nullptr);
+}
+
+bool Win32Form::checkMark(int32_t menuCommand) const { return menu_.checkMark(menuCommand) != 0; }
+
+void Win32Form::setCheckMark(int32_t menuCommand, bool on) {
+  menu_.setCheckMark(menuCommand, on ? 1 : 0);
+}
+
+ScreenPoint Win32Form::cursorPosition() const {
+  POINT p{};
+  GetCursorPos(&p);
+  return {p.x, p.y};
+}
+
+std::optional<int32_t> Win32Form::openPopup(ScreenPoint at) {
+  // Built anew at every opening, so the check mark shows as it is now.
+  winapi::UniqueMenu popup(CreatePopupMenu());
+  if (!popup) return std::nullopt;
+  for (const kit::PopupEntry& entry : menu_.popupEntries()) {
+    const std::wstring text(entry.text.begin(), entry.text.end());
+    UINT flags = MF_STRING | (entry.checked ? MF_CHECKED : MF_UNCHECKED) |
+                 (entry.enabled ? MF_ENABLED : MF_GRAYED);
+    AppendMenuW(popup.get(), flags, static_cast<UINT_PTR>(entry.command), text.c_str());
+  }
+  // The menu closes on a click elsewhere only when its owner is the foreground window.
+  SetForegroundWindow(window_);
+  const int chosen = static_cast<int>(TrackPopupMenu(
+      popup.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
+      at.x, at.y, 0, window_, nullptr));
+  PostMessageW(window_, WM_NULL, 0, 0);
+  if (chosen == 0) return std::nullopt;
+  return chosen;
+}
+
+void Win32Form::updateCache() { kit_.updateCache(); }
+
+uint32_t Win32Form::sendSoundCommand(std::u16string_view command) {
+  const std::wstring text(command.begin(), command.end());
+  return mciSendStringW(text.c_str(), nullptr, 0, nullptr);
+}
+
+void Win32Form::endProgram(int32_t exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
+
+}  // namespace merit::win32

@@ -1,0 +1,70 @@
+// MeritForm on real Windows: the host window, the kit controls made from the form's
+// layout, Win32 timers under the period rule, the popup menu, the multimedia command
+// interface and the end of the process.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "form_layout.h"
+#include "kit.h"
+#include "menu_model.h"
+#include "merit_form.h"
+#include "timer_rule.h"
+
+namespace merit::win32 {
+
+class Win32Form final : public MeritForm {
+ public:
+  Win32Form(HINSTANCE instance, HWND window, kit::Kit& kit, std::u16string programDirectory);
+  Win32Form(const Win32Form&) = delete;
+  Win32Form& operator=(const Win32Form&) = delete;
+
+  // Creates the controls and timers in the form's order; false when a control could not
+  // be created (the engine is missing or refused it).
+  bool createControls();
+  ExuiControl handleOf(ControlName name) const;
+  // Runs `tick` for each WM_TIMER of the form's timers.
+  void onTimer(UINT_PTR id, const std::function<void(TimerName)>& tick) const;
+
+  int32_t left(ControlName control) const override;
+  int32_t top(ControlName control) const override;
+  void setLeft(ControlName control, int32_t value) override;
+  void setTop(ControlName control, int32_t value) override;
+  int32_t transparency(ControlName control) const override;
+  void setTransparency(ControlName control, int32_t value) override;
+  int32_t angle(ControlName control) const override;
+  void setAngle(ControlName control, int32_t value) override;
+  void setTitle(ControlName control, std::u16string_view text) override;
+  int32_t period(TimerName timer) const override;
+  void setPeriod(TimerName timer, int32_t value) override;
+  bool checkMark(int32_t menuCommand) const override;
+  void setCheckMark(int32_t menuCommand, bool on) override;
+  ScreenPoint cursorPosition() const override;
+  std::optional<int32_t> openPopup(ScreenPoint at) override;
+  void updateCache() override;
+  uint32_t sendSoundCommand(std::u16string_view command) override;
+  const std::u16string& programDirectory() const override { return programDirectory_; }
+  void endProgram(int32_t exitCode) override;
+
+ private:
+  static constexpr size_t kControls = 6;
+  static constexpr size_t kTimers = 3;
+  kit::KitControl* control(ControlName name) const;
+  void moveWindow(int32_t left, int32_t top);
+
+  HINSTANCE instance_;
+  HWND window_;
+  kit::Kit& kit_;
+  std::u16string programDirectory_;
+  std::array<std::unique_ptr<kit::KitControl>, kControls> controls_;
+  std::array<kit::TimerRule, kTimers> timers_{kit::TimerRule(0), kit::TimerRule(0),
+                                              kit::TimerRule(0)};
+  kit::MenuModel menu_{layout::kMenuItems};
+};
+
+}  // namespace merit::win32
