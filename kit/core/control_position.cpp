@@ -6,9 +6,7 @@
 
 namespace kit {
 
-int32_t clampPosition(int32_t value) {
-  return std::clamp(value, -kPositionLimit, kPositionLimit);
-}
+int32_t clampPosition(int32_t value) { return std::clamp(value, -kPositionLimit, kPositionLimit); }
 
 int32_t clampPosition(double value) { return clampPosition(truncateToInt32(value)); }
 

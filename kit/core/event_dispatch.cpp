@@ -4,8 +4,7 @@
 
 namespace kit {
 
-void EventDispatch::bind(const void* control, CodeBase base, int32_t eventNumber,
-                         Handler handler) {
+void EventDispatch::bind(const void* control, CodeBase base, int32_t eventNumber, Handler handler) {
   if (base == CodeBase::Window)
     windowControls_.insert(control);
   else

@@ -16,7 +16,8 @@ class EventDispatch {
   // WindowEx reports its events from its own base.
   enum class CodeBase { Control, Window };
 
-  // Binding the same control and event number again replaces the handler.
+  // Binding the same control and event number again replaces the handler. The base given
+  // last for a control holds for all its events.
   void bind(const void* control, CodeBase base, int32_t eventNumber, Handler handler);
 
   // Unknown controls, dropped codes and events without a handler do nothing.

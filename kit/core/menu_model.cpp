@@ -8,8 +8,9 @@ namespace kit {
 MenuModel::MenuModel(std::initializer_list<MenuItem> items) : items_(items) {}
 
 const MenuItem* MenuModel::find(int32_t command) const {
-  const auto found = std::find_if(items_.begin(), items_.end(),
-                                  [command](const MenuItem& item) { return item.command == command; });
+  const auto found = std::find_if(items_.begin(), items_.end(), [command](const MenuItem& item) {
+    return item.command == command;
+  });
   return found == items_.end() ? nullptr : &*found;
 }
 

@@ -27,9 +27,7 @@ constexpr double kFadeStep = 15.0;
 constexpr double kLiftStep = 1.0;
 
 // Two's-complement wrap after the largest count, without signed overflow.
-int32_t nextCount(int32_t count) {
-  return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
-}
+int32_t nextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u); }
 
 }  // namespace
 

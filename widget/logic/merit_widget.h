@@ -13,7 +13,7 @@ namespace merit {
 // The program state; all zero at start and kept for the run only.
 struct MeritState {
   int32_t meritCount = 0;
-  int32_t dragging = 0;  // 1 while a drag is under way
+  int32_t dragging = 0;      // 1 while a drag is under way
   double dragOffsetX = 0.0;  // window left minus the pointer's x at the press
   double dragOffsetY = 0.0;
 };

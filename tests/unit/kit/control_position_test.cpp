@@ -1,9 +1,10 @@
+#include "control_position.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 
-#include "control_position.h"
 #include "numeric_conversion.h"
 
 namespace {
@@ -16,8 +17,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 TEST(ClampPosition, KeepsWithinPlusMinus32627) {
   const struct {
     int32_t in, out;
-  } cases[] = {{0, 0},           {-1, -1},          {32627, 32627},   {32628, 32627},
-               {-32627, -32627}, {-32628, -32627},  {kMax, 32627},    {kMin, -32627}};
+  } cases[] = {{0, 0},           {-1, -1},         {32627, 32627}, {32628, 32627},
+               {-32627, -32627}, {-32628, -32627}, {kMax, 32627},  {kMin, -32627}};
   for (const auto& c : cases) EXPECT_EQ(kit::clampPosition(c.in), c.out) << c.in;
 }
 
@@ -25,9 +26,9 @@ TEST(ClampPosition, TruncatesDoublesTowardZeroBeforeClamping) {
   const struct {
     double in;
     int32_t out;
-  } cases[] = {{100.9, 100},        {-100.9, -100},    {-0.9, 0},         {32627.9, 32627},
-               {-32627.9, -32627},  {32628.0, 32627},  {1e300, 32627},    {-1e300, -32627},
-               {kInf, 32627},       {-kInf, -32627},   {kNaN, 0}};
+  } cases[] = {{100.9, 100},       {-100.9, -100},   {-0.9, 0},      {32627.9, 32627},
+               {-32627.9, -32627}, {32628.0, 32627}, {1e300, 32627}, {-1e300, -32627},
+               {kInf, 32627},      {-kInf, -32627},  {kNaN, 0}};
   for (const auto& c : cases) EXPECT_EQ(kit::clampPosition(c.in), c.out) << c.in;
 }
 

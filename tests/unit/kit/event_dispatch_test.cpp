@@ -1,11 +1,11 @@
+#include "event_dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "event_dispatch.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ TEST_F(EventDispatchTest, IgnoresUnknownAndDroppedAndReturnsZero) {
   dispatch.bind(&fish, EventDispatch::CodeBase::Control, 0, {});
   const std::array<std::pair<const void*, int32_t>, 4> events = {
       {{&other, 660}, {&fish, 700}, {&fish, 661}, {&fish, 660}}};
-  for (const auto& [control, code] : events) EXPECT_EQ(dispatch.dispatch(control, code, 1, 1, 1, 1), 0);
+  for (const auto& [control, code] : events)
+    EXPECT_EQ(dispatch.dispatch(control, code, 1, 1, 1, 1), 0);
   EXPECT_TRUE(calls.empty());
 }
 

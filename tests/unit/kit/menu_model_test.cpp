@@ -1,8 +1,8 @@
+#include "menu_model.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "menu_model.h"
 
 namespace {
 
@@ -39,16 +39,14 @@ TEST(MenuModel, UnknownCommandReadsZeroAndIgnoresWrites) {
 
 TEST(MenuModel, PopupLeavesOutHiddenItemsAndShowsTheCurrentCheckMarks) {
   MenuModel menu = sampleMenu();
-  EXPECT_EQ(menu.popupEntries(),
-            (std::vector<PopupEntry>{{2, u"自动功德", true, false},
-                                     {4, u"灰色", false, true},
-                                     {5, u"退出", true, false}}));
+  EXPECT_EQ(menu.popupEntries(), (std::vector<PopupEntry>{{2, u"自动功德", true, false},
+                                                          {4, u"灰色", false, true},
+                                                          {5, u"退出", true, false}}));
   menu.setCheckMark(2, 1);
   menu.setCheckMark(4, 0);
-  EXPECT_EQ(menu.popupEntries(),
-            (std::vector<PopupEntry>{{2, u"自动功德", true, true},
-                                     {4, u"灰色", false, false},
-                                     {5, u"退出", true, false}}));
+  EXPECT_EQ(menu.popupEntries(), (std::vector<PopupEntry>{{2, u"自动功德", true, true},
+                                                          {4, u"灰色", false, false},
+                                                          {5, u"退出", true, false}}));
 }
 
 }  // namespace

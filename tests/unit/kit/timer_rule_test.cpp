@@ -1,9 +1,9 @@
+#include "timer_rule.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "timer_rule.h"
 
 namespace {
 

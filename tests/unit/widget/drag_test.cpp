@@ -68,8 +68,8 @@ TEST_F(FishTest, ReadsThePointerAnewForEachCoordinateAndMovesLeftFirst) {
   form.clearLogs();
   form.cursorReads = {{400, 500}, {401, 501}};
   event(668);
-  EXPECT_EQ(form.calls, (Calls{"cursor", "setLeft(MeritWindow,370)", "cursor",
-                               "setTop(MeritWindow,470)"}));
+  EXPECT_EQ(form.calls,
+            (Calls{"cursor", "setLeft(MeritWindow,370)", "cursor", "setTop(MeritWindow,470)"}));
 }
 
 TEST(FishDrag, TruncatesTowardZero) {
@@ -93,9 +93,7 @@ TEST_F(FishTest, OnlyADragMovesTheWindow) {
 }
 
 TEST_F(FishTest, YesNoStateEndsTheDragOnlyOnZero) {
-  const struct {
-    int32_t a1, dragging;
-  } cases[] = {{1, 1}, {-1, 1}, {2, 1}, {0, 0}};
+  const struct { int32_t a1, dragging; } cases[] = {{1, 1}, {-1, 1}, {2, 1}, {0, 0}};
   for (const auto& c : cases) {
     press({130, 230});
     event(669, c.a1);

@@ -1,3 +1,5 @@
+#include "form_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "counter_text.h"
-#include "form_layout.h"
 #include "menu_model.h"
 #include "recording_form.h"
 

@@ -103,7 +103,8 @@ TEST(Knock, WithoutTheSoundFileEverythingElseIsTheSame) {
   EXPECT_EQ(silent.calls, withSound.calls);
   EXPECT_EQ(silent.timerChanges, withSound.timerChanges);
   EXPECT_EQ(b.state().meritCount, 3);
-  EXPECT_EQ(silent.control(ControlName::Counter).title, withSound.control(ControlName::Counter).title);
+  EXPECT_EQ(silent.control(ControlName::Counter).title,
+            withSound.control(ControlName::Counter).title);
 }
 
 }  // namespace

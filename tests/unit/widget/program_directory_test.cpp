@@ -1,8 +1,9 @@
+#include "program_directory.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "program_directory.h"
 #include "recording_form.h"
 
 namespace merit {
@@ -24,7 +25,8 @@ TEST(ProgramDirectory, IsEverythingBeforeTheLastBackslash) {
       {u"D:\\尀乜", "D:"},
       {u"Sandalby.exe", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(utf8(programDirectory(c.modulePath)), c.directory) << utf8(c.modulePath);
+  for (const auto& c : cases)
+    EXPECT_EQ(utf8(programDirectory(c.modulePath)), c.directory) << utf8(c.modulePath);
 }
 
 TEST(CurrentDirectoryFor, GivesABareDriveItsBackslash) {
@@ -35,7 +37,8 @@ TEST(CurrentDirectoryFor, GivesABareDriveItsBackslash) {
                {u"D:\\功德", R"(D:\功德)"},
                {u"\\\\server\\share", R"(\\server\share)"},
                {u"", ""}};
-  for (const auto& c : cases) EXPECT_EQ(utf8(currentDirectoryFor(c.programDir)), c.current) << c.current;
+  for (const auto& c : cases)
+    EXPECT_EQ(utf8(currentDirectoryFor(c.programDir)), c.current) << c.current;
 }
 
 }  // namespace

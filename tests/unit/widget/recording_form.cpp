@@ -10,21 +10,30 @@ namespace {
 
 const char* name(ControlName control) {
   switch (control) {
-    case ControlName::MeritWindow: return "MeritWindow";
-    case ControlName::WindowSkin: return "WindowSkin";
-    case ControlName::Fish: return "Fish";
-    case ControlName::Stick: return "Stick";
-    case ControlName::PlusOne: return "PlusOne";
-    case ControlName::Counter: return "Counter";
+    case ControlName::MeritWindow:
+      return "MeritWindow";
+    case ControlName::WindowSkin:
+      return "WindowSkin";
+    case ControlName::Fish:
+      return "Fish";
+    case ControlName::Stick:
+      return "Stick";
+    case ControlName::PlusOne:
+      return "PlusOne";
+    case ControlName::Counter:
+      return "Counter";
   }
   return "?";
 }
 
 const char* name(TimerName timer) {
   switch (timer) {
-    case TimerName::Float: return "Float";
-    case TimerName::Swing: return "Swing";
-    case TimerName::AutoMerit: return "AutoMerit";
+    case TimerName::Float:
+      return "Float";
+    case TimerName::Swing:
+      return "Swing";
+    case TimerName::AutoMerit:
+      return "AutoMerit";
   }
   return "?";
 }

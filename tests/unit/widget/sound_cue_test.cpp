@@ -30,9 +30,8 @@ TEST(PlayMciSound, SendsCloseOpenPlayAndWaitsOnlyForFlagOne) {
   for (const auto& c : cases) {
     SoundLog log;
     playMciSound(log, u"D:\\功德 目录\\木鱼.mp3", u"木鱼", c.wait);
-    EXPECT_EQ(log.sent, (std::vector<std::string>{"close 木鱼",
-                                                  R"(open "D:\功德 目录\木鱼.mp3" alias 木鱼)",
-                                                  c.play}))
+    EXPECT_EQ(log.sent, (std::vector<std::string>{
+                            "close 木鱼", R"(open "D:\功德 目录\木鱼.mp3" alias 木鱼)", c.play}))
         << "wait " << c.wait;
   }
 }
@@ -41,7 +40,10 @@ TEST(PlayMciSound, ReportsOnlyThePlayResult) {
   const struct {
     uint32_t close, open, play;
     bool played;
-  } cases[] = {{0, 0, 0, true}, {263, 0, 0, true}, {263, 275, 0, true}, {0, 0, 263, false},
+  } cases[] = {{0, 0, 0, true},
+               {263, 0, 0, true},
+               {263, 275, 0, true},
+               {0, 0, 263, false},
                {263, 275, 263, false}};
   for (const auto& c : cases) {
     SoundLog log;
