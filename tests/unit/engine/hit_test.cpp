@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "fake_rasterizer.h"
+#include "scene.h"
+
+namespace exui {
+namespace {
+
+// Opaque in the right half only, like a picture with transparent margins.
+Image rightHalf(int32_t size) {
+  Image img(size, size);
+  for (int32_t y = 0; y < size; ++y)
+    for (int32_t x = size / 2; x < size; ++x) img.at(x, y) = 0xFF406080u;
+  return img;
+}
+
+ControlSettings pictureBox(Rect box, Image img, bool takesPointer, int32_t angle = 0) {
+  ControlSettings s;
+  s.kind = ControlKind::PictureBox;
+  s.bounds = box;
+  s.picture = std::move(img);
+  s.angle = angle;
+  s.takesPointer = takesPointer;
+  return s;
+}
+
+struct HitFixture : testing::Test {
+  FakeRasterizer text;
+  Scene scene{text, 0xFFF0F0F0u};
+};
+
+TEST_F(HitFixture, TransparentPixelsPassThrough) {
+  Control* below = scene.add(pictureBox(Rect::at({0, 0}, {20, 20}), Image(20, 20, 0xFF000000u), true));
+  Control* half = scene.add(pictureBox(Rect::at({0, 0}, {20, 20}), rightHalf(20), true));
+  EXPECT_EQ(scene.hitTest({15, 5}), half);
+  EXPECT_EQ(scene.hitTest({4, 5}), below);
+  EXPECT_EQ(scene.hitTest({25, 5}), nullptr);
+  scene.setTransparency(half, 0);
+  EXPECT_EQ(scene.hitTest({15, 5}), below);
+}
+
+TEST_F(HitFixture, ControlWithoutPointerInputDoesNotBlock) {
+  Control* fish = scene.add(pictureBox(Rect::at({10, 10}, {20, 20}), Image(20, 20, 0xFFFFFFFFu), true));
+  scene.add(pictureBox(Rect::at({0, 0}, {30, 30}), Image(30, 30, 0xFF000000u), false));  // the stick
+  EXPECT_EQ(scene.hitTest({15, 15}), fish);
+  EXPECT_EQ(scene.hitTest({5, 5}), nullptr);
+}
+
+TEST_F(HitFixture, TopmostWins) {
+  scene.add(pictureBox(Rect::at({0, 0}, {20, 20}), Image(20, 20, 0xFF000000u), true));
+  Control* top = scene.add(pictureBox(Rect::at({10, 0}, {20, 20}), Image(20, 20, 0xFF000000u), true));
+  EXPECT_EQ(scene.hitTest({12, 5}), top);
+}
+
+TEST_F(HitFixture, FollowsTheTurnedPicture) {
+  // Right half opaque, turned 90 clockwise: the bottom half is now opaque.
+  Control* c = scene.add(pictureBox(Rect::at({0, 0}, {20, 20}), rightHalf(20), true, 90));
+  EXPECT_EQ(scene.hitTest({3, 16}), c);
+  EXPECT_EQ(scene.hitTest({16, 3}), nullptr);
+}
+
+TEST_F(HitFixture, FaintPixelsDoNotCount) {
+  Control* faint = scene.add(pictureBox(Rect::at({0, 0}, {4, 4}), Image(4, 4, 0x04040404u), true));
+  EXPECT_EQ(scene.hitTest({1, 1}), nullptr);
+  scene.remove(faint);
+  scene.add(pictureBox(Rect::at({0, 0}, {4, 4}), Image(4, 4, 0x40404040u), true));
+  EXPECT_NE(scene.hitTest({1, 1}), nullptr);
+}
+
+TEST_F(HitFixture, LabelsAreHitAnywhereInTheirBox) {
+  ControlSettings s;
+  s.kind = ControlKind::Label;
+  s.bounds = Rect::at({5, 5}, {30, 10});
+  s.text = u"x";
+  s.takesPointer = true;
+  Control* label = scene.add(s);
+  EXPECT_EQ(scene.hitTest({34, 14}), label);
+  EXPECT_EQ(scene.hitTest({35, 14}), nullptr);
+}
+
+}  // namespace
+}  // namespace exui
