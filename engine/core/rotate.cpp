@@ -3,6 +3,7 @@
 // source coordinates.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "compose.h"
@@ -41,10 +42,18 @@ struct Mapping {
   double dstY(double sx, double sy) const { return cy + sin * (sx - halfW) + cos * (sy - halfH); }
 };
 
-inline uint32_t texel(const Image& src, int32_t i, int32_t j) {
-  if (i < 0 || j < 0 || i >= src.width || j >= src.height) return 0;
-  return src.at(i, j);
-}
+// The source's pixels held in locals, so stores to the destination cannot make the
+// compiler reload them.
+struct Texels {
+  const uint32_t* pixels;
+  int32_t width, height;
+
+  explicit Texels(const Image& src) : pixels(src.pixels.data()), width(src.width), height(src.height) {}
+  uint32_t at(int32_t i, int32_t j) const {
+    if (i < 0 || j < 0 || i >= width || j >= height) return 0;
+    return pixels[static_cast<ptrdiff_t>(j) * width + i];
+  }
+};
 
 // a + (b - a) * f / 256 on all four channels.
 inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
@@ -55,23 +64,25 @@ inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
 }
 
 // The bilinear sample at fixed-point texel coordinates (u, v).
-inline uint32_t sample(const Image& src, int32_t u, int32_t v) {
+[[gnu::always_inline]] inline uint32_t sample(const Texels& src, int32_t u, int32_t v) {
   const int32_t i = u >> 16, j = v >> 16;
-  const uint32_t fx = static_cast<uint32_t>(u >> 8) & 0xFF, fy = static_cast<uint32_t>(v >> 8) & 0xFF;
   uint32_t p00, p10, p01, p11;
-  if (i >= 0 && j >= 0 && i + 1 < src.width && j + 1 < src.height) {
-    const uint32_t* top = src.row(j) + i;
+  if (static_cast<uint32_t>(i) < static_cast<uint32_t>(src.width - 1) &&
+      static_cast<uint32_t>(j) < static_cast<uint32_t>(src.height - 1)) {
+    const uint32_t* top = src.pixels + static_cast<ptrdiff_t>(j) * src.width + i;
     const uint32_t* bottom = top + src.width;
     p00 = top[0], p10 = top[1], p01 = bottom[0], p11 = bottom[1];
   } else {
-    p00 = texel(src, i, j), p10 = texel(src, i + 1, j);
-    p01 = texel(src, i, j + 1), p11 = texel(src, i + 1, j + 1);
+    p00 = src.at(i, j), p10 = src.at(i + 1, j);
+    p01 = src.at(i, j + 1), p11 = src.at(i + 1, j + 1);
   }
   if ((p00 | p10 | p01 | p11) == 0) return 0;
+  if (p00 == p10 && p00 == p01 && p00 == p11) return p00;  // flat inside of the ink
+  const uint32_t fx = static_cast<uint32_t>(u >> 8) & 0xFF, fy = static_cast<uint32_t>(v >> 8) & 0xFF;
   return lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy);
 }
 
-inline int32_t toFixed(double x) { return static_cast<int32_t>(std::lround(x * kOne)); }
+inline int32_t toFixed(double x) { return static_cast<int32_t>(std::floor(x * kOne + 0.5)); }
 
 // Narrows [x0, x1) to the pixels whose coordinate start + step * x lies in [lo, hi).
 void clipSpan(double start, double step, double lo, double hi, double& x0, double& x1) {
@@ -132,6 +143,7 @@ void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double ce
     return;
   }
 
+  const Texels texels(src);
   const int32_t du = toFixed(map.cos), dv = toFixed(-map.sin);
   for (int32_t y = area.top; y < area.bottom; ++y) {
     const double u0 = map.u(0, y), v0 = map.v(0, y);
@@ -143,7 +155,7 @@ void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double ce
     int32_t u = toFixed(map.u(first, y)), v = toFixed(map.v(first, y));
     uint32_t* out = dst.row(y);
     for (int32_t x = first; x < last; ++x, u += du, v += dv) {
-      uint32_t s = sample(src, u, v);
+      uint32_t s = sample(texels, u, v);
       if (s == 0) continue;
       if (opacity != 255) s = scalePixel(s, opacity);
       out[x] = alphaOf(s) == 255 ? s : over(s, out[x]);
@@ -155,7 +167,7 @@ uint32_t rotatedPixel(const Image& src, double centerX, double centerY, double a
                       Point at) {
   if (src.empty()) return 0;
   const Mapping map(src, centerX, centerY, angleDegrees);
-  return sample(src, toFixed(map.u(at.x, at.y)), toFixed(map.v(at.x, at.y)));
+  return sample(Texels(src), toFixed(map.u(at.x, at.y)), toFixed(map.v(at.x, at.y)));
 }
 
 }  // namespace exui
