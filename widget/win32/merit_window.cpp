@@ -51,6 +51,9 @@ MeritWindow::MeritWindow(HINSTANCE instance, int left, int top, int width, int h
   window_.reset(CreateWindowExW(0, kWindowClass, L"", kStyle, left, top, width, height,
                                 owner_.get(), nullptr, instance, this));
   if (window_) {
+    // Creation clamps the size to the desktop before this window can answer
+    // WM_GETMINMAXINFO; setting it again keeps the stored size on a small desktop.
+    SetWindowPos(window_.get(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(window_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
     SendMessageW(window_.get(), WM_SETICON, ICON_SMALL,
                  reinterpret_cast<LPARAM>(smallIcon_.get()));

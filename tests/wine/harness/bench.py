@@ -142,6 +142,8 @@ class Bench:
     def __enter__(self):
         self._start_display()
         self._write_alsa_config()
+        # A clean slate: nothing left over on this prefix from an interrupted run.
+        self._kill_wine()
         subprocess.run(["wineserver", "-p"], env=self.env(), check=True)
         self._set_desktop_size()
         return self
@@ -152,15 +154,17 @@ class Bench:
     def close(self):
         for p in self.programs:
             p.kill()
-        subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=self.env(), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        self._kill_wine()
         if self._xvfb:
             self._xvfb.terminate()
             self._xvfb.wait()
             self._xvfb = None
         shutil.rmtree(self.home, ignore_errors=True)
+
+    def _kill_wine(self):
+        for args in (["wineserver", "-k"], ["wineserver", "-w"]):
+            subprocess.run(args, env=self.env(), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
 
     def _start_display(self):
         read_fd, write_fd = os.pipe()
@@ -204,13 +208,9 @@ pcm.sandalby_capture {{
 
     def _set_desktop_size(self):
         w, h = self.desktop
-        stamp = self.prefix / ".desktop-size"
-        if stamp.exists() and stamp.read_text() == f"{w}x{h}":
-            return
+        # The running wineserver holds the registry; the desktop reads it when it starts.
         self.wine("reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "Default",
                   "/d", f"{w}x{h}", "/f")
-        subprocess.run(["wineserver", "-w"], env=self.env())
-        stamp.write_text(f"{w}x{h}")
 
     # ----- running programs
     def wine(self, *args, timeout=60, cwd=None):
