@@ -6,14 +6,13 @@
 #include "counter_text.h"
 #include "exui_abi.h"
 #include "form_layout.h"
-#include "mci_sound_cue.h"
+#include "knock_sound.h"
 #include "numeric_conversion.h"
 
 namespace merit {
 namespace {
 
 constexpr std::u16string_view kSoundFile = u"\\木鱼.mp3";
-constexpr std::u16string_view kSoundAlias = u"木鱼";
 
 constexpr int32_t kSwingPeriod = 1;
 constexpr int32_t kFloatPeriod = 5;
@@ -34,7 +33,7 @@ int32_t nextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint3
 void MeritWidget::knock() {
   {
     const std::u16string path = form_.programDirectory() + std::u16string(kSoundFile);
-    playMciSound(form_, path, kSoundAlias, 0);
+    sound_.play(form_, path);
   }
   // The label shows the true count: the n-th knock writes n.
   const int32_t count = nextCount(state_.meritCount);

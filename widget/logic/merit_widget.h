@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "event_dispatch.h"
+#include "knock_sound.h"
 #include "merit_form.h"
 
 namespace merit {
@@ -49,6 +50,7 @@ class MeritWidget {
  private:
   MeritForm& form_;
   MeritState state_;
+  KnockSound sound_{u"木鱼"};  // the one alias every knock restarts
 };
 
 }  // namespace merit

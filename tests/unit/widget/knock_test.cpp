@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,8 @@ TEST(Knock, RunsItsStepsInOrder) {
   widget.knock();
   EXPECT_EQ(form.calls, (Calls{
                             "programDirectory",
-                            "sound(close 木鱼)",
                             R"(sound(open "C:\Program Files\Sandalby\木鱼.mp3" alias 木鱼))",
-                            "sound(play 木鱼)",
+                            "sound(play 木鱼 from 0)",
                             "setTitle(Counter,今日功德：1)",
                             "setTransparency(PlusOne,255)",
                             "setTop(PlusOne,72)",
@@ -78,29 +78,63 @@ TEST(Knock, ResetsTheFadedLabelButLeavesTheStick) {
   EXPECT_EQ(form.heldPeriod(TimerName::Float), 0);
 }
 
-TEST(Knock, EachKnockRestartsTheSoundUnderTheSameAlias) {
+TEST(Knock, LaterKnocksRestartTheOpenSoundUnderTheSameAlias) {
   RecordingForm form;
   MeritWidget widget(form);
   widget.knock();
-  const Calls first(form.calls.begin(), form.calls.begin() + 4);
   form.clearLogs();
   widget.knock();
-  const Calls second(form.calls.begin(), form.calls.begin() + 4);
-  EXPECT_EQ(first, second);
-  EXPECT_EQ(second[1], "sound(close 木鱼)");
+  widget.knock();
+  EXPECT_EQ(form.soundCommands(), (Calls{"play 木鱼 from 0", "play 木鱼 from 0"}));
+}
+
+TEST(Knock, SoundThatFailedIsOpenedAgainAtTheNextKnock) {
+  const std::u16string open = u"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼";
+  struct Case {
+    const char* name;
+    std::map<std::u16string, uint32_t> firstKnockResults;
+    Calls firstKnock;
+  } cases[] = {
+      {"file missing at the first knock", {{open, 275}}, {"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼"}},
+      {"file opened but unplayable",
+       {{u"play 木鱼 from 0", 277}},
+       {"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼", "play 木鱼 from 0", "close 木鱼"}},
+  };
+  for (const Case& c : cases) {
+    RecordingForm form;
+    MeritWidget widget(form);
+    form.soundResults = c.firstKnockResults;
+    widget.knock();
+    EXPECT_EQ(form.soundCommands(), c.firstKnock) << c.name;
+    // The file is good now: the next knock opens it and plays.
+    form.soundResults.clear();
+    form.clearLogs();
+    widget.knock();
+    EXPECT_EQ(form.soundCommands(),
+              (Calls{"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼", "play 木鱼 from 0"}))
+        << c.name;
+  }
 }
 
 TEST(Knock, WithoutTheSoundFileEverythingElseIsTheSame) {
   RecordingForm withSound, silent;
-  silent.soundResults = {{u"close 木鱼", 263},
-                         {u"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼", 275},
-                         {u"play 木鱼", 263}};
+  silent.soundResults = {{u"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼", 275},
+                         {u"play 木鱼 from 0", 263}};
   MeritWidget a(withSound), b(silent);
   for (int i = 0; i < 3; ++i) {
     a.knock();
     b.knock();
   }
-  EXPECT_EQ(silent.calls, withSound.calls);
+  // The sound commands differ (the silent one keeps trying to open); nothing else does.
+  auto withoutSound = [](const Calls& calls) {
+    Calls out;
+    for (const std::string& c : calls) {
+      if (c.rfind("sound(", 0) != 0) out.push_back(c);
+    }
+    return out;
+  };
+  EXPECT_EQ(withoutSound(silent.calls), withoutSound(withSound.calls));
+  EXPECT_EQ(silent.soundCommands().size(), 3u);
   EXPECT_EQ(silent.timerChanges, withSound.timerChanges);
   EXPECT_EQ(b.state().meritCount, 3);
   EXPECT_EQ(silent.control(ControlName::Counter).title,

@@ -52,6 +52,14 @@ class RecordingForm final : public MeritForm {
     calls.clear();
     timerChanges.clear();
   }
+  // The sound commands among the calls, in order.
+  std::vector<std::string> soundCommands() const {
+    std::vector<std::string> out;
+    for (const std::string& c : calls) {
+      if (c.rfind("sound(", 0) == 0) out.push_back(c.substr(6, c.size() - 7));
+    }
+    return out;
+  }
 
   // Scripted answers.
   mutable std::deque<ScreenPoint> cursorReads;  // one per read; the last one stays
