@@ -1,0 +1,124 @@
+// kit_host: a window of a known client size holding kit controls made from the command
+// line, drawn by ExuiKrnln.dll loaded through the kit exactly as the program loads it.
+// The Wine tests read its log (stdout) and look at its pixels.
+//   kit_host ITEM...          the scene (see kit_host_scene.h)
+//   kit_host dialogs TITLE    the child texts of the dialogs titled TITLE, as JSON
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine_api.h"
+#include "kit.h"
+#include "kit_host_dialog.h"
+#include "kit_host_output.h"
+#include "kit_host_scene.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"KitHostWindow";
+constexpr UINT_PTR kUpdateTimer = 1;  // the program brings the drawing up to date every 5 ms
+constexpr UINT kUpdatePeriodMs = 5;
+constexpr UINT_PTR kFirstStepTimer = 100;
+
+struct Host {
+  kit::Kit* kit = nullptr;
+  kit_host::HostScene* scene = nullptr;
+  const std::vector<kit_host::StepSpec>* steps = nullptr;
+};
+Host host;
+
+std::u16string programDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  path.resize(path.find_last_of(L'\\'));
+  return {path.begin(), path.end()};
+}
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == kUpdateTimer) {
+        host.kit->updateCache();
+      } else if (host.steps && wParam >= kFirstStepTimer &&
+                 wParam < kFirstStepTimer + host.steps->size()) {
+        KillTimer(window, wParam);
+        host.scene->apply((*host.steps)[wParam - kFirstStepTimer]);
+      }
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+HWND createHostWindow(HINSTANCE instance, int32_t clientWidth, int32_t clientHeight) {
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = windowProc;
+  cls.hInstance = instance;
+  cls.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  cls.lpszClassName = kClassName;
+  if (!RegisterClassW(&cls)) return nullptr;
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  RECT frame{0, 0, clientWidth, clientHeight};
+  AdjustWindowRectEx(&frame, style, FALSE, 0);
+  return CreateWindowExW(0, kClassName, L"kit_host", style, 40, 40, frame.right - frame.left,
+                         frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+}
+
+int runScene(const std::vector<std::wstring>& args) {
+  std::wstring error;
+  const auto spec = kit_host::parseScene(args, error);
+  if (!spec) {
+    std::fprintf(stderr, "kit_host: %s\n", kit_host::utf8(error).c_str());
+    return 2;
+  }
+  kit::Kit kit(kit::loadEngine(programDirectory()));
+  if (!kit.hasEngine()) {
+    kit_host::printLine(L"no engine");
+    return 1;
+  }
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HWND window = createHostWindow(instance, spec->clientWidth, spec->clientHeight);
+  if (!window) return 1;
+
+  kit_host::HostScene scene(kit, window);
+  scene.create(spec->controls);
+  host = {&kit, &scene, &spec->steps};
+  SetTimer(window, kUpdateTimer, kUpdatePeriodMs, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  RECT client{};
+  GetClientRect(window, &client);
+  kit_host::printLine(L"ready " + std::to_wstring(client.right) + L" " +
+                      std::to_wstring(client.bottom));
+  for (size_t i = 0; i < spec->steps.size(); ++i)
+    SetTimer(window, kFirstStepTimer + i, (*spec).steps[i].delayMs, nullptr);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  host = {};
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::wstring> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == L"dialogs")
+    return kit_host::describeDialogs(args.size() > 1 ? args[1] : L"");
+  return runScene(args);
+}

@@ -1,0 +1,220 @@
+#include "kit_host_scene.h"
+
+#include <cstdio>
+#include <cwchar>
+
+#include "exui_abi.h"
+#include "kit_host_output.h"
+
+namespace kit_host {
+namespace {
+
+// The font the program's labels use.
+constexpr wchar_t kLabelFace[] = L"微软雅黑";
+constexpr int32_t kLabelPoints = 14;
+constexpr uint32_t kLabelColour = 0xFE000000u;
+
+class Args {
+ public:
+  Args(const std::vector<std::wstring>& args, std::wstring& error)
+      : args_(args), error_(error) {}
+  bool more() const { return at_ < args_.size(); }
+  std::wstring text() {
+    if (!more()) {
+      fail(L"an argument is missing at the end");
+      return {};
+    }
+    return args_[at_++];
+  }
+  int32_t number() {
+    const std::wstring word = text();
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(word.c_str(), &end, 10);
+    if (word.empty() || *end != L'\0') fail(L"not a number: " + word);
+    return static_cast<int32_t>(value);
+  }
+  kit::ControlRect rect() {
+    kit::ControlRect r;
+    r.left = number();
+    r.top = number();
+    r.width = number();
+    r.height = number();
+    return r;
+  }
+  void fail(const std::wstring& why) {
+    if (error_.empty()) error_ = why;
+  }
+  bool failed() const { return !error_.empty(); }
+
+ private:
+  const std::vector<std::wstring>& args_;
+  std::wstring& error_;
+  size_t at_ = 0;
+};
+
+std::vector<uint8_t> readFile(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (!file) return bytes;
+  uint8_t chunk[4096];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  std::fclose(file);
+  return bytes;
+}
+
+std::string toCodePage936(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int length = static_cast<int>(text.size());
+  int n = WideCharToMultiByte(936, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(936, 0, text.data(), length, bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
+
+const uint16_t* utf16(const std::wstring& s) {
+  return reinterpret_cast<const uint16_t*>(s.c_str());
+}
+
+// Every event number the kit passes on for a control of this kind.
+int32_t lastEventNumber(kit::ControlKind kind) {
+  const int32_t base =
+      kind == kit::ControlKind::Window ? EXUI_EVENT_BASE_WINDOW : EXUI_EVENT_BASE;
+  return EXUI_EVENT_DROPPED_FROM - 1 - base;
+}
+
+}  // namespace
+
+std::optional<SceneSpec> parseScene(const std::vector<std::wstring>& words,
+                                    std::wstring& error) {
+  SceneSpec scene;
+  Args args(words, error);
+  while (args.more() && !args.failed()) {
+    const std::wstring item = args.text();
+    if (item == L"client") {
+      scene.clientWidth = args.number();
+      scene.clientHeight = args.number();
+    } else if (item == L"window" || item == L"picture" || item == L"label") {
+      ControlSpec c;
+      c.name = args.text();
+      if (item == L"window") {
+        c.kind = kit::ControlKind::Window;
+        c.rect = args.rect();
+      } else if (item == L"picture") {
+        c.kind = kit::ControlKind::PictureBox;
+        c.picturePath = args.text();
+        c.rect = args.rect();
+        c.angle = args.number();
+        c.transparency = args.number();
+      } else {
+        c.kind = kit::ControlKind::Label;
+        c.text = args.text();
+        c.rect = args.rect();
+        c.transparency = args.number();
+      }
+      c.takesPointer = args.number() != 0;
+      scene.controls.push_back(std::move(c));
+    } else if (item == L"step") {
+      StepSpec s;
+      s.delayMs = static_cast<UINT>(args.number());
+      s.control = args.text();
+      s.property = args.text();
+      s.value = args.text();
+      scene.steps.push_back(std::move(s));
+    } else {
+      args.fail(L"unknown item: " + item);
+    }
+  }
+  if (args.failed()) return std::nullopt;
+  return scene;
+}
+
+void HostScene::create(const std::vector<ControlSpec>& controls) {
+  const std::wstring form = L"KitHost";
+  for (const ControlSpec& c : controls) {
+    ExuiBinding binding{};
+    binding.size = sizeof binding;
+    binding.name = utf16(c.name);
+    binding.form = utf16(form);
+    binding.angle = c.angle;
+    binding.transparency = c.transparency;
+    binding.takesPointer = c.takesPointer ? 1 : 0;
+    const std::vector<uint8_t> png = readFile(c.picturePath);
+    if (c.kind == kit::ControlKind::PictureBox) {
+      binding.picture = png.empty() ? nullptr : png.data();
+      binding.pictureSize = static_cast<uint32_t>(png.size());
+    }
+    const std::wstring face = kLabelFace;
+    if (c.kind == kit::ControlKind::Label) {
+      binding.text = utf16(c.text);
+      binding.fontFace = utf16(face);
+      binding.fontSize = kLabelPoints;
+      binding.textColor = kLabelColour;
+    }
+    Entry entry{c.name, kit_.create(c.kind, host_, c.rect, binding)};
+    if (!entry.control) {
+      printLine(L"failed " + c.name);
+      continue;
+    }
+    logEvents(entry, c.kind);
+    printLine(L"created " + c.name);
+    entries_.push_back(std::move(entry));
+  }
+}
+
+void HostScene::logEvents(const Entry& entry, kit::ControlKind kind) {
+  const bool window = kind == kit::ControlKind::Window;
+  const int32_t base = window ? EXUI_EVENT_BASE_WINDOW : EXUI_EVENT_BASE;
+  const auto codeBase =
+      window ? kit::EventDispatch::CodeBase::Window : kit::EventDispatch::CodeBase::Control;
+  for (int32_t number = 0; number <= lastEventNumber(kind); ++number) {
+    const std::wstring name = entry.name;
+    const int32_t code = base + number;
+    kit_.events().bind(entry.control->handle(), codeBase, number,
+                       [name, code](int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+                         wchar_t numbers[96];
+                         std::swprintf(numbers, 96, L" %d %d %d %d %d", code, a1, a2, a3, a4);
+                         printLine(L"event " + name + numbers);
+                       });
+  }
+}
+
+kit::KitControl* HostScene::find(const std::wstring& name) const {
+  for (const Entry& e : entries_) {
+    if (e.name == name) return e.control.get();
+  }
+  return nullptr;
+}
+
+void HostScene::apply(const StepSpec& step) {
+  kit::KitControl* c = find(step.control);
+  const std::wstring head = L"step " + step.control + L" " + step.property + L" " + step.value;
+  if (!c) {
+    printLine(head + L" -> no such control");
+    return;
+  }
+  const int32_t number = static_cast<int32_t>(std::wcstol(step.value.c_str(), nullptr, 10));
+  std::wstring readBack;
+  if (step.property == L"angle") {
+    c->setAngle(number);
+    readBack = std::to_wstring(c->angle());
+  } else if (step.property == L"transparency") {
+    c->setTransparency(number);
+    readBack = std::to_wstring(c->transparency());
+  } else if (step.property == L"left") {
+    c->setLeft(number);
+    readBack = std::to_wstring(c->rect().left);
+  } else if (step.property == L"top") {
+    c->setTop(number);
+    readBack = std::to_wstring(c->rect().top);
+  } else if (step.property == L"title") {
+    c->setTitle(toCodePage936(step.value).c_str());
+    readBack = L"written";
+  } else {
+    readBack = L"unknown property";
+  }
+  printLine(head + L" -> " + readBack);
+}
+
+}  // namespace kit_host

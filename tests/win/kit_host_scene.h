@@ -1,0 +1,74 @@
+// The host's scene: kit controls made from the command line, every event they report
+// written to the log, and property writes scheduled after the window shows.
+//
+// Arguments, in any number and order:
+//   client W H
+//   window NAME LEFT TOP W H POINTER
+//   picture NAME PNG-FILE LEFT TOP W H ANGLE TRANSPARENCY POINTER
+//   label NAME TEXT LEFT TOP W H TRANSPARENCY POINTER
+//   step MS NAME PROPERTY VALUE     (angle, transparency, left, top or title)
+// POINTER is 1 when the control takes pointer input.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit.h"
+
+namespace kit_host {
+
+struct ControlSpec {
+  kit::ControlKind kind = kit::ControlKind::Window;
+  std::wstring name;
+  std::wstring picturePath;
+  std::wstring text;
+  kit::ControlRect rect;
+  int32_t angle = 0;
+  int32_t transparency = 255;
+  bool takesPointer = false;
+};
+
+struct StepSpec {
+  UINT delayMs = 0;
+  std::wstring control;
+  std::wstring property;
+  std::wstring value;
+};
+
+struct SceneSpec {
+  int32_t clientWidth = 346, clientHeight = 239;
+  std::vector<ControlSpec> controls;
+  std::vector<StepSpec> steps;
+};
+
+// Nothing, with the reason in `error`, when an argument is missing or not a number.
+std::optional<SceneSpec> parseScene(const std::vector<std::wstring>& args, std::wstring& error);
+
+class HostScene {
+ public:
+  HostScene(kit::Kit& kit, HWND host) : kit_(kit), host_(host) {}
+
+  // Logs "created NAME" or "failed NAME" for each; failed controls are left out.
+  void create(const std::vector<ControlSpec>& controls);
+  // Writes the property and logs "step NAME PROPERTY VALUE -> READ-BACK".
+  void apply(const StepSpec& step);
+
+ private:
+  struct Entry {
+    std::wstring name;
+    std::unique_ptr<kit::KitControl> control;
+  };
+  void logEvents(const Entry& entry, kit::ControlKind kind);
+  kit::KitControl* find(const std::wstring& name) const;
+
+  kit::Kit& kit_;
+  HWND host_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace kit_host
