@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "measurement_setting.h"
+
 namespace exui::win32 {
 namespace {
 
@@ -52,6 +54,7 @@ Rect HostSurface::flush() {
   const Size size = clientSize();
   if (size.empty()) return {};
   Rect area = scene_.takeDirty();
+  if (fullRepaintForMeasurement()) area = Rect{0, 0, size.width, size.height};
   if (buffer_.size() != size) {
     buffer_ = Image(size.width, size.height);
     area = buffer_.rect();

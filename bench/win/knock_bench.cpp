@@ -1,0 +1,90 @@
+// Times the knock inside the real program (its start-up, engine and sound file), and the
+// two ways of driving the sound: close, open and play on every knock, or one open device
+// restarted from the beginning. Prints one line of JSON.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "knock_sound.h"
+#include "mci_sound_cue.h"
+#include "merit_program.h"
+
+namespace {
+
+double nowMs() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER c;
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// Lets timers, painting and the sound go on between knocks, as between a user's clicks.
+void pump(double ms) {
+  const double end = nowMs() + ms;
+  MSG msg;
+  while (nowMs() < end) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(1);
+  }
+}
+
+struct Stats {
+  double first, median, p99;
+};
+
+template <typename Action>
+Stats time(int runs, Action action) {
+  std::vector<double> t;
+  for (int i = 0; i < runs; ++i) {
+    const double start = nowMs();
+    action();
+    t.push_back(nowMs() - start);
+    pump(15);
+  }
+  const double first = t.front();
+  std::vector<double> rest(t.begin() + 1, t.end());
+  std::sort(rest.begin(), rest.end());
+  return {first, rest[rest.size() / 2], rest[(rest.size() * 99) / 100]};
+}
+
+void print(const char* name, const Stats& s, bool last) {
+  std::printf("\"%s\":{\"first\":%.3f,\"median\":%.3f,\"p99\":%.3f}%s", name, s.first, s.median,
+              s.p99, last ? "" : ",");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const int runs = argc > 1 ? _wtoi(argv[1]) : 200;
+  merit::win32::MeritProgram program(GetModuleHandleW(nullptr));
+  if (auto code = program.exitCode()) return *code;
+  program.show(SW_SHOWNORMAL);
+  pump(300);
+
+  merit::win32::Win32Form& form = program.form();
+  const std::u16string path = form.programDirectory() + u"\\木鱼.mp3";
+  const Stats knock = time(runs, [&] { program.widget().knock(); });
+  pump(300);
+  const Stats reopen = time(runs, [&] { merit::playMciSound(form, path, u"每次", 0); });
+  merit::KnockSound reused(u"复用");
+  const Stats reuse = time(runs, [&] { reused.play(form, path); });
+
+  std::printf("{");
+  print("knock", knock, false);
+  print("soundCloseOpenPlay", reopen, false);
+  print("soundReused", reuse, true);
+  std::printf("}\n");
+  std::fflush(stdout);
+  form.sendSoundCommand(u"close all");
+  return 0;
+}

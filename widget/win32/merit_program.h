@@ -1,0 +1,42 @@
+// The program's start-up as one object: current directory, engine, MeritWindow with its
+// controls and timers, the widget bound to them. main() runs its message loop; the knock
+// benchmark drives the same object.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+
+#include "kit.h"
+#include "merit_widget.h"
+#include "merit_window.h"
+#include "win32_form.h"
+
+namespace merit::win32 {
+
+class MeritProgram {
+ public:
+  // Runs start-up up to (not including) showing the window. exitCode() is set when the
+  // program cannot go on (no engine: the warnings have been shown).
+  explicit MeritProgram(HINSTANCE instance);
+  MeritProgram(const MeritProgram&) = delete;
+  MeritProgram& operator=(const MeritProgram&) = delete;
+
+  std::optional<int> exitCode() const { return exitCode_; }
+  void show(int how);
+  HWND window() const { return window_->handle(); }
+  MeritWidget& widget() { return *widget_; }
+  Win32Form& form() { return *form_; }
+
+ private:
+  void onTimer(UINT_PTR id);
+
+  std::optional<int> exitCode_;
+  std::unique_ptr<kit::Kit> kit_;
+  std::unique_ptr<MeritWindow> window_;
+  std::unique_ptr<Win32Form> form_;
+  std::unique_ptr<MeritWidget> widget_;
+};
+
+}  // namespace merit::win32
