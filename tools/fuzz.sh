@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Fuzzes the engine's PNG decoding and fitting with libFuzzer (clang, AddressSanitizer,
+# UndefinedBehaviorSanitizer, LeakSanitizer). Usage: tools/fuzz.sh [runs] (default 1000000).
+# The corpus grows in build/fuzz/corpus from the seeds in tests/fuzz/seeds.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-1000000}
+dir=$root/build/fuzz
+if [ ! -f "$dir/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DSANDALBY_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
+    >/dev/null
+fi
+cmake --build "$dir" --target png_fuzz >/dev/null
+mkdir -p "$dir/corpus"
+cd "$dir"
+# The whole engine core is instrumented; sanitizer reports end the run with a failure.
+ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64:detect_leaks=1} ./tests/fuzz/png_fuzz -runs="$runs" -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
+  -print_final_stats=1 corpus "$root/tests/fuzz/seeds" 2>&1 | tail -n 14
