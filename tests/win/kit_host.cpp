@@ -64,6 +64,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 HWND createHostWindow(HINSTANCE instance, int32_t clientWidth, int32_t clientHeight) {
   WNDCLASSW cls{};
+  cls.style = CS_DBLCLKS;  // a fast second press comes as a double-click message
   cls.lpfnWndProc = windowProc;
   cls.hInstance = instance;
   cls.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW

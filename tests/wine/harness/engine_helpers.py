@@ -97,6 +97,17 @@ class HostRun:
         ox, oy = self.window["clientOrigin"]
         return ox + x, oy + y
 
+    def move(self, point):
+        """Moves the pointer to a client point. xdotool's --sync waits for a motion that
+        never comes when the pointer is there already, so that move is left out."""
+        x, y = self.client_point(*point)
+        if pointer_position(self.bench) != (x, y):
+            self.bench.move(x, y)
+
+    def click(self, point, button=1):
+        self.move(point)
+        self.bench.xdotool("click", button)
+
     def shot(self):
         return self.bench.client_shot(self.window)
 
@@ -149,6 +160,13 @@ class HostCase(ProgramCase):
         run.wait_line("ready")
         run.window = self.bench.wait_window(HOST_CLASS)
         return run
+
+
+def pointer_position(bench):
+    out = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=bench.env(),
+                         capture_output=True, text=True, check=True).stdout
+    values = dict(line.split("=", 1) for line in out.split())
+    return int(values["X"]), int(values["Y"])
 
 
 def dialog_texts(bench, title):
