@@ -42,6 +42,10 @@ bool readHeader(png_structp png, png_infop info, Reader* reader, uint32_t* width
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, reader, readBytes);
   png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+  // Ancillary chunks are never needed: a bogus length must not become a huge allocation
+  // (an oversized chunk is then skipped with a warning), nor may thousands of them pile up.
+  png_set_chunk_malloc_max(png, 1u << 20);
+  png_set_chunk_cache_max(png, 64);
   png_read_info(png, info);
   *width = png_get_image_width(png, info);
   *height = png_get_image_height(png, info);
@@ -61,10 +65,10 @@ bool readHeader(png_structp png, png_infop info, Reader* reader, uint32_t* width
   return true;
 }
 
-bool readRows(png_structp png, png_infop info, png_bytepp rows) {
+bool readRows(png_structp png, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_image(png, rows);
-  png_read_end(png, info);
+  png_read_end(png, nullptr);  // checks the rest of the stream, keeps none of it
   return true;
 }
 
@@ -83,7 +87,7 @@ bool decodeInto(const uint8_t* data, size_t size, Image& image, Reader& reader) 
     std::vector<png_bytep> rows(height);
     for (uint32_t y = 0; y < height; ++y)
       rows[y] = reinterpret_cast<png_bytep>(image.row(static_cast<int32_t>(y)));
-    ok = readRows(png, info, rows.data());
+    ok = readRows(png, rows.data());
   }
   png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   return ok;
