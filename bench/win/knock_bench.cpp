@@ -77,7 +77,7 @@ int wmain(int argc, wchar_t** argv) {
   pump(300);
   const Stats reopen = time(runs, [&] { merit::playMciSound(form, path, u"每次", 0); });
   merit::KnockSound reused(u"复用");
-  const Stats reuse = time(runs, [&] { reused.play(form, path); });
+  const Stats reuse = time(runs, [&] { reused.play(form, form, path); });
 
   std::printf("{");
   print("knock", knock, false);

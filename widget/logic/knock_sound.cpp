@@ -2,20 +2,25 @@
 
 namespace merit {
 
-bool KnockSound::play(SoundCommandSink& sink, std::u16string_view path) {
-  if (!open_) {
+void KnockSound::close(SoundCommandSink& sink) {
+  sink.sendSoundCommand(u"close " + alias_);
+  opened_.reset();
+}
+
+bool KnockSound::play(SoundCommandSink& sink, const FileProbe& files, std::u16string_view path) {
+  const std::optional<FileStamp> stamp = files.fileStamp(path);
+  if (opened_ && opened_ != stamp) close(sink);
+  if (!stamp) return false;  // no file: silence, and nothing to ask the device
+  if (!opened_) {
     std::u16string open = u"open \"";  // the quotes let the path hold spaces
     open += path;
     open += u"\" alias ";
     open += alias_;
-    open_ = sink.sendSoundCommand(open) == 0;
-    if (!open_) return false;
+    if (sink.sendSoundCommand(open) != 0) return false;
+    opened_ = stamp;
   }
-  const std::u16string play = u"play " + alias_ + u" from 0";
-  if (sink.sendSoundCommand(play) == 0) return true;
-  // The open device cannot play (its file is unreadable): release it and start over.
-  sink.sendSoundCommand(u"close " + alias_);
-  open_ = false;
+  if (sink.sendSoundCommand(u"play " + alias_ + u" from 0") == 0) return true;
+  close(sink);  // the open device cannot play: start over at the next knock
   return false;
 }
 

@@ -1,10 +1,14 @@
 // The knock's sound player. Opening an MP3 through the multimedia command interface costs
 // tens of milliseconds (a second for the very first), restarting an open one about one,
-// so the device opened by the first knock stays open and each knock restarts it from the
-// beginning under the one alias. A device that could not be opened, or stopped playing,
-// is opened again at the next knock, so a sound file that appears later is heard then.
+// so the device opened by a knock stays open and each knock restarts it from the
+// beginning under the one alias. Each knock first looks at the file: when it is gone or
+// has changed since it was opened, the device is closed, so a missing file is silence and
+// a file put back (or replaced) is opened afresh. A device that could not be opened, or
+// stopped playing, is opened again at the next knock.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,16 +16,34 @@
 
 namespace merit {
 
+// What tells one version of a file from another.
+struct FileStamp {
+  uint64_t size = 0;
+  uint64_t modified = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+class FileProbe {
+ public:
+  // Nothing when there is no file at path.
+  virtual std::optional<FileStamp> fileStamp(std::u16string_view path) const = 0;
+
+ protected:
+  ~FileProbe() = default;
+};
+
 class KnockSound {
  public:
   explicit KnockSound(std::u16string_view alias) : alias_(alias) {}
 
   // Returns true when the sound started; failures are silent for the caller.
-  bool play(SoundCommandSink& sink, std::u16string_view path);
+  bool play(SoundCommandSink& sink, const FileProbe& files, std::u16string_view path);
 
  private:
+  void close(SoundCommandSink& sink);
+
   std::u16string alias_;
-  bool open_ = false;
+  std::optional<FileStamp> opened_;  // the file the open device plays
 };
 
 }  // namespace merit

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "knock_sound.h"
 #include "mci_sound_cue.h"
 
 namespace merit {
@@ -33,7 +34,7 @@ struct ScreenPoint {
   friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
 };
 
-class MeritForm : public SoundCommandSink {
+class MeritForm : public SoundCommandSink, public FileProbe {
  public:
   // Positions: writes keep the size and clamp to ±kit::kPositionLimit.
   virtual int32_t left(ControlName control) const = 0;

@@ -218,6 +218,18 @@ uint32_t Win32Form::sendSoundCommand(std::u16string_view command) {
   return mciSendStringW(text.c_str(), nullptr, 0, nullptr);
 }
 
+std::optional<FileStamp> Win32Form::fileStamp(std::u16string_view path) const {
+  const std::wstring name(path.begin(), path.end());
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  return FileStamp{(uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
+                   (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                       data.ftLastWriteTime.dwLowDateTime};
+}
+
 void Win32Form::endProgram(int32_t exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
 
 }  // namespace merit::win32

@@ -48,6 +48,7 @@ class Win32Form final : public MeritForm {
   std::optional<int32_t> openPopup(ScreenPoint at) override;
   void updateCache() override;
   uint32_t sendSoundCommand(std::u16string_view command) override;
+  std::optional<FileStamp> fileStamp(std::u16string_view path) const override;
   const std::u16string& programDirectory() const override { return programDirectory_; }
   void endProgram(int32_t exitCode) override;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,31 @@ TEST(Knock, SoundThatFailedIsOpenedAgainAtTheNextKnock) {
               (Calls{"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼", "play 木鱼 from 0"}))
         << c.name;
   }
+}
+
+TEST(Knock, FileThatGoesAwayOrChangesIsClosedAndOpenedAfresh) {
+  const std::string open = R"(open "C:\Program Files\Sandalby\木鱼.mp3" alias 木鱼)";
+  RecordingForm form;
+  MeritWidget widget(form);
+  struct Step {
+    const char* what;
+    std::optional<FileStamp> file;
+    Calls commands;
+  } steps[] = {
+      {"first knock", FileStamp{4179, 1}, {open, "play 木鱼 from 0"}},
+      {"same file", FileStamp{4179, 1}, {"play 木鱼 from 0"}},
+      {"file deleted", std::nullopt, {"close 木鱼"}},
+      {"still gone", std::nullopt, {}},
+      {"put back", FileStamp{4179, 7}, {open, "play 木鱼 from 0"}},
+      {"replaced", FileStamp{9000, 8}, {"close 木鱼", open, "play 木鱼 from 0"}},
+  };
+  for (const Step& step : steps) {
+    form.soundFile = step.file;
+    form.clearLogs();
+    widget.knock();
+    EXPECT_EQ(form.soundCommands(), step.commands) << step.what;
+  }
+  EXPECT_EQ(widget.state().meritCount, 6);
 }
 
 TEST(Knock, WithoutTheSoundFileEverythingElseIsTheSame) {

@@ -170,6 +170,10 @@ std::optional<int32_t> RecordingForm::openPopup(ScreenPoint at) {
 
 void RecordingForm::updateCache() { log("updateCache"); }
 
+std::optional<FileStamp> RecordingForm::fileStamp(std::u16string_view) const {
+  return soundFile;
+}
+
 uint32_t RecordingForm::sendSoundCommand(std::u16string_view command) {
   log("sound(" + utf8(command) + ")");
   const auto found = soundResults.find(std::u16string(command));

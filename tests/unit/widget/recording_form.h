@@ -41,6 +41,7 @@ class RecordingForm final : public MeritForm {
   std::optional<int32_t> openPopup(ScreenPoint at) override;
   void updateCache() override;
   uint32_t sendSoundCommand(std::u16string_view command) override;
+  std::optional<FileStamp> fileStamp(std::u16string_view path) const override;
   const std::u16string& programDirectory() const override;
   void endProgram(int32_t exitCode) override;
 
@@ -65,6 +66,7 @@ class RecordingForm final : public MeritForm {
   mutable std::deque<ScreenPoint> cursorReads;  // one per read; the last one stays
   std::optional<int32_t> popupChoice;
   std::map<std::u16string, uint32_t> soundResults;  // 0 for commands not listed
+  std::optional<FileStamp> soundFile = FileStamp{4179, 1};  // what fileStamp() finds
   std::u16string directory = u"C:\\Program Files\\Sandalby";
 
   // The held state, read and set up without logging.
