@@ -4,7 +4,7 @@
 # on a virtual one, saves a screenshot and says where it is.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/build.sh"
+"$root/tools/build.sh" win
 prefix=$("$root/tools/wine-prefix.sh")
 
 if [ -n "${DISPLAY:-}" ]; then
