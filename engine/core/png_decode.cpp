@@ -46,6 +46,10 @@ bool readHeader(png_structp png, png_infop info, Reader* reader, uint32_t* width
   // (an oversized chunk is then skipped with a warning), nor may thousands of them pile up.
   png_set_chunk_malloc_max(png, 1u << 20);
   png_set_chunk_cache_max(png, 64);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // Let mutated bytes reach the decoder instead of stopping at the checksums.
+  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#endif
   png_read_info(png, info);
   *width = png_get_image_width(png, info);
   *height = png_get_image_height(png, info);
