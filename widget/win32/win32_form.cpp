@@ -114,25 +114,18 @@ kit::KitControl* Win32Form::control(ControlName name) const {
   return controls_[indexOf(name)].get();
 }
 
-int32_t Win32Form::left(ControlName name) const {
+ScreenPoint Win32Form::position(ControlName name) const {
   if (name == ControlName::MeritWindow) {
     RECT r{};
     GetWindowRect(window_, &r);
-    return r.left;
+    return {r.left, r.top};
   }
   const kit::KitControl* c = control(name);
-  return c ? c->rect().left : 0;
+  return c ? ScreenPoint{c->rect().left, c->rect().top} : ScreenPoint{};
 }
 
-int32_t Win32Form::top(ControlName name) const {
-  if (name == ControlName::MeritWindow) {
-    RECT r{};
-    GetWindowRect(window_, &r);
-    return r.top;
-  }
-  const kit::KitControl* c = control(name);
-  return c ? c->rect().top : 0;
-}
+int32_t Win32Form::left(ControlName name) const { return position(name).x; }
+int32_t Win32Form::top(ControlName name) const { return position(name).y; }
 
 void Win32Form::moveWindow(int32_t newLeft, int32_t newTop) {
   SetWindowPos(window_, nullptr, kit::clampPosition(newLeft), kit::clampPosition(newTop), 0, 0,

@@ -56,6 +56,8 @@ class Win32Form final : public MeritForm {
   static constexpr size_t kControls = 6;
   static constexpr size_t kTimers = 3;
   kit::KitControl* control(ControlName name) const;
+  // The window's in screen pixels, a control's in client pixels.
+  ScreenPoint position(ControlName name) const;
   void moveWindow(int32_t left, int32_t top);
 
   HINSTANCE instance_;
