@@ -1,10 +1,10 @@
 """The engine's pointer events in a real window, as the kit hands them on: the press,
 move, release and click sequence with positions in the control's box, hit testing by
 visible pixels, drags that never click, the right button, capture and leaving."""
-import time
 import unittest
 
-from harness.engine_helpers import CLICK, DOWN, MOVED, RIGHT, STATE, UP, HostCase
+from harness.engine_helpers import (CLICK, DOWN, MOVED, RIGHT, STATE, UP, HostCase,
+                                    pointer_position)
 
 # The fish: a 100x100 picture at client (30, 20), opaque on its left half only, over a
 # label "base" that takes the pointer; "cover" lies on the fish's lower left and takes none.
@@ -15,6 +15,7 @@ UNDER_COVER = (50, 90)
 CLEAR_PART = (110, 40)
 OUTSIDE_WINDOW = (600, 100)  # client coordinates beyond the host's right edge
 BARE = (300, 200)  # no control here
+PARKED = (1000, 740)  # screen point off the host window
 
 
 def half_opaque(x, y):
@@ -38,6 +39,9 @@ def states(events):
 class EnginePointer(HostCase):
     def setUp(self):
         super().setUp()
+        # Parked off the host window, so the window does not open under the pointer.
+        if pointer_position(self.bench) != PARKED:
+            self.bench.move(*PARKED)
         fish = self.picture("fish.png", 100, 100, half_opaque)
         self.run = self.start_host("client", 346, 239,
                                    "label", "base", "base", *BASE_BOX, 160, 130, 255, 1,
@@ -50,7 +54,7 @@ class EnginePointer(HostCase):
 
     def settle(self):
         """Lets the host log whatever the last input caused."""
-        time.sleep(0.3)
+        self.run.quiet()
 
     def test_click_goes_to_the_top_control_with_a_visible_pixel(self):
         cases = [  # where, point, control that gets it, its box
@@ -61,6 +65,7 @@ class EnginePointer(HostCase):
         for where, point, control, box in cases:
             with self.subTest(where):
                 self.move(BARE)
+                self.settle()
                 mark = self.run.mark()
                 self.run.click(point)
                 events = self.run.wait_event(control, CLICK, since=mark)
@@ -72,6 +77,7 @@ class EnginePointer(HostCase):
 
     def test_every_click_of_a_double_click_clicks(self):
         self.move(ON_FISH)
+        self.settle()
         mark = self.run.mark()
         self.bench.xdotool("click", "--repeat", 2, "--delay", 60, 1)
         self.bench.wait_until(lambda: len([e for e in self.run.events(mark) if e.code == CLICK]) >= 2,
@@ -82,10 +88,13 @@ class EnginePointer(HostCase):
 
     def test_moves_report_positions_in_the_box(self):
         self.move(ON_FISH)
+        self.settle()
         mark = self.run.mark()
         target = (ON_FISH[0] + 7, ON_FISH[1] + 11)
         self.move(target)
-        events = self.run.wait_event("fish", MOVED, since=mark)
+        self.run.wait_event("fish", MOVED, since=mark)
+        self.settle()
+        events = self.run.events(mark)
         moved = [(e.a1, e.a2) for e in events if e.control == "fish" and e.code == MOVED]
         self.assertEqual(moved[-1], relative(target, FISH_BOX))
 
@@ -101,6 +110,7 @@ class EnginePointer(HostCase):
         for name, way, clicks in cases:
             with self.subTest(name):
                 self.move(ON_FISH)
+                self.settle()
                 mark = self.run.mark()
                 self.bench.press()
                 for dx, dy in way:
@@ -113,6 +123,7 @@ class EnginePointer(HostCase):
 
     def test_capture_keeps_moves_and_release_coming_outside_the_window(self):
         self.move(ON_FISH)
+        self.settle()
         mark = self.run.mark()
         self.bench.press()
         self.move(OUTSIDE_WINDOW)
@@ -144,6 +155,7 @@ class EnginePointer(HostCase):
             ("out of the window", OUTSIDE_WINDOW, [("fish", 0)]),
         ]
         self.move(BARE)
+        self.settle()
         for where, point, expected in path:
             with self.subTest(where):
                 mark = self.run.mark()

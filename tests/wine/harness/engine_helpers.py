@@ -86,6 +86,17 @@ class HostRun:
     def mark(self):
         return len(self.events())
 
+    def quiet(self, calm=0.25, timeout=5):
+        """Waits until the log has stopped growing: the last input's events are all in."""
+        last = [len(self.lines()), time.monotonic()]
+
+        def calm_enough():
+            n = len(self.lines())
+            if n != last[0]:
+                last[:] = [n, time.monotonic()]
+            return time.monotonic() - last[1] >= calm
+        self.bench.wait_until(calm_enough, timeout=timeout, what="a quiet log")
+
     def wait_event(self, control, code, since=0, timeout=5):
         def found():
             return any(e.control == control and e.code == code for e in self.events(since))
