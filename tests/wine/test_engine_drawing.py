@@ -159,6 +159,23 @@ class EngineDrawing(HostCase):
                 else:
                     self.assertTrue(near(after.pixel(x, y), background, 0), after.pixel(x, y))
 
+    def test_written_title_draws_as_the_same_text_given_at_creation(self):
+        # The title goes to the engine in code page 936, whatever the system's code page.
+        text = "今日功德：7"
+        run = self.start_host("client", 212, 80,
+                              "label", "given", text, 10, 10, 192, 24, 255, 0,
+                              "label", "written", "今日功德：", 10, 46, 192, 24, 255, 0,
+                              "step", 1500, "written", "title", text)
+        given = (10, 10, 192, 24)
+        written = (10, 46, 192, 24)
+        before = run.settled_shot()
+        self.assertFalse([l for l in run.lines() if l.startswith("step")],
+                         "the first picture must be taken before the write")
+        self.assertGreater(before.crop(*given).diff_count(before.crop(*written)), 20)
+        run.wait_line("step written")
+        after = run.settled_shot()
+        self.assertEqual(after.crop(*given).diff_count(after.crop(*written), threshold=0), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
