@@ -1,0 +1,1 @@
+"""Measurements of the Windows programs under the Wine bench, one figure per module."""

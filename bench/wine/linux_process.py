@@ -1,0 +1,51 @@
+"""CPU and memory of the Linux processes behind Wine programs, read from /proc."""
+import os
+from pathlib import Path
+
+_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """User plus system time of all the process's threads."""
+    stat = Path(f"/proc/{pid}/stat").read_text()
+    fields = stat[stat.rindex(")") + 2:].split()
+    # After the command name: state is field 3, utime 14 and stime 15 (1-based).
+    return (int(fields[11]) + int(fields[12])) / _TICKS
+
+
+def memory_bytes(pid):
+    """Resident and private (clean + dirty pages nobody else maps) bytes."""
+    values = {}
+    for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[2] == "kB":
+            values[parts[0].rstrip(":")] = int(parts[1]) * 1024
+    return {"resident": values["Rss"],
+            "private": values["Private_Clean"] + values["Private_Dirty"]}
+
+
+def _environ_has(pid, entry):
+    try:
+        return entry in Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+    except OSError:
+        return False
+
+
+def _cmdline(pid):
+    try:
+        return Path(f"/proc/{pid}/cmdline").read_bytes()
+    except OSError:
+        return b""
+
+
+def find(prefix, name):
+    """The PIDs whose command line contains name and that run on this Wine prefix (other
+    benches run the same programs on their own prefixes)."""
+    entry = f"WINEPREFIX={prefix}".encode()
+    return [int(p) for p in os.listdir("/proc") if p.isdigit()
+            and name.encode() in _cmdline(p) and _environ_has(p, entry)]
+
+
+def wineserver(prefix):
+    found = find(prefix, "wineserver")
+    return found[0] if found else None

@@ -1,0 +1,64 @@
+"""Start-up: from launching wine to the first painted frame on the X screen, against the
+bare window, timed by the X11 poller (the same monotonic clock as ours)."""
+import json
+import statistics
+import subprocess
+import time
+
+from harness import bench as benchmod
+
+from . import programs
+
+FISH_CENTRE = (205, 133)
+TOLERANCE = 4
+
+
+def _calibrate(bench, exe, cls):
+    """Where the fish centre lands on the screen, and the colour each program paints
+    there once it has started."""
+    popen = programs.launch(bench, exe)
+    try:
+        window = bench.wait_window(cls)
+        programs.settle()
+        shot = bench.client_shot(window)
+        x, y = window["clientOrigin"]
+        point = (x + FISH_CENTRE[0], y + FISH_CENTRE[1])
+        return point, shot.pixel(*FISH_CENTRE), shot.pixel(5, 5)
+    finally:
+        programs.stop(bench, popen, cls)
+
+
+def _time_one(bench, poller, exe, cls, point, colour):
+    watch = subprocess.Popen(
+        [str(poller), "wait-colour", *map(str, (*point, *colour, TOLERANCE, 20000))],
+        env=bench.env(), stdout=subprocess.PIPE, text=True)
+    popen = None
+    try:
+        if watch.stdout.readline().strip() != "ready":
+            raise benchmod.BenchError("screen_poll did not start")
+        start = time.monotonic()
+        popen = programs.launch(bench, exe)
+        result = json.loads(watch.stdout.readline())
+        if "matchedAt" not in result:
+            raise benchmod.BenchError(f"{exe.name} never painted {colour} at {point}")
+        return (result["matchedAt"] - start) * 1000
+    finally:
+        watch.wait()
+        if popen:
+            programs.stop(bench, popen, cls)
+
+
+def measure(bench, poller, runs):
+    programs.park_pointer(bench)
+    point, fish, background = _calibrate(bench, benchmod.EXE, benchmod.WINDOW_CLASS)
+    bare_point, face, _ = _calibrate(bench, programs.BARE, programs.BARE_CLASS)
+    if point != bare_point:
+        raise benchmod.BenchError(f"the bare window sits elsewhere: {bare_point} vs {point}")
+    if max(abs(a - b) for a, b in zip(fish, background)) <= TOLERANCE:
+        raise benchmod.BenchError(f"the fish centre {fish} looks like the background")
+    ours, bare = [], []
+    for _ in range(runs):  # alternating, so drifts of the machine hit both alike
+        ours.append(_time_one(bench, poller, benchmod.EXE, benchmod.WINDOW_CLASS, point, fish))
+        bare.append(_time_one(bench, poller, programs.BARE, programs.BARE_CLASS, point, face))
+    return {"sandalbyMs": statistics.median(ours), "bareMs": statistics.median(bare),
+            "sandalbyRuns": ours, "bareRuns": bare}

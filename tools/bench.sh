@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds, then measures Sandalby's performance: the native engine frame benchmark and the
+# figures under Wine (idle CPU, knock cost, click-to-screen, start-up, memory and size),
+# ending with one markdown table of every figure beside its reference and goal.
+# Takes about three minutes. Arguments go to bench/wine_bench.py (see its --help).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/build.sh"
+
+out=$root/build/bench
+mkdir -p "$out"
+echo "== engine frame benchmark (native)"
+"$root/build/native/bench/engine_bench" --benchmark_out="$out/engine.json" \
+  --benchmark_out_format=json
+
+# The bench's own Wine slot (prefix clone, display, wineserver), apart from the tests'.
+export CTEST_RESOURCE_GROUP_0_WINE=${CTEST_RESOURCE_GROUP_0_WINE:-id:30,slots:1}
+echo "== figures under Wine"
+PYTHONDONTWRITEBYTECODE=1 python3 "$root/bench/wine_bench.py" --engine-json "$out/engine.json" \
+  --json "$out/figures.json" "$@" | tee "$out/table.md"
