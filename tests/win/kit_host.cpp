@@ -104,7 +104,7 @@ int runScene(const std::vector<std::wstring>& args) {
   kit_host::printLine(L"ready " + std::to_wstring(client.right) + L" " +
                       std::to_wstring(client.bottom));
   for (size_t i = 0; i < spec->steps.size(); ++i)
-    SetTimer(window, kFirstStepTimer + i, (*spec).steps[i].delayMs, nullptr);
+    SetTimer(window, kFirstStepTimer + i, spec->steps[i].delayMs, nullptr);
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -140,8 +140,9 @@ void HostScene::create(const std::vector<ControlSpec>& controls) {
     binding.angle = c.angle;
     binding.transparency = c.transparency;
     binding.takesPointer = c.takesPointer ? 1 : 0;
-    const std::vector<uint8_t> png = readFile(c.picturePath);
+    std::vector<uint8_t> png;
     if (c.kind == kit::ControlKind::PictureBox) {
+      png = readFile(c.picturePath);
       binding.picture = png.empty() ? nullptr : png.data();
       binding.pictureSize = static_cast<uint32_t>(png.size());
     }
