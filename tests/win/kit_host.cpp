@@ -25,7 +25,7 @@ constexpr UINT_PTR kFirstStepTimer = 100;
 struct Host {
   kit::Kit* kit = nullptr;
   kit_host::HostScene* scene = nullptr;
-  const std::vector<kit_host::StepSpec>* steps = nullptr;
+  const std::vector<kit_host::StepPlan>* steps = nullptr;
 };
 Host host;
 
@@ -79,8 +79,8 @@ HWND createHostWindow(HINSTANCE instance, int32_t clientWidth, int32_t clientHei
 
 int runScene(const std::vector<std::wstring>& args) {
   std::wstring error;
-  const auto spec = kit_host::parseScene(args, error);
-  if (!spec) {
+  const auto plan = kit_host::parseScene(args, error);
+  if (!plan) {
     std::fprintf(stderr, "kit_host: %s\n", kit_host::utf8(error).c_str());
     return 2;
   }
@@ -90,12 +90,12 @@ int runScene(const std::vector<std::wstring>& args) {
     return 1;
   }
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  HWND window = createHostWindow(instance, spec->clientWidth, spec->clientHeight);
+  HWND window = createHostWindow(instance, plan->clientWidth, plan->clientHeight);
   if (!window) return 1;
 
   kit_host::HostScene scene(kit, window);
-  scene.create(spec->controls);
-  host = {&kit, &scene, &spec->steps};
+  scene.create(plan->controls);
+  host = {&kit, &scene, &plan->steps};
   SetTimer(window, kUpdateTimer, kUpdatePeriodMs, nullptr);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
@@ -103,8 +103,8 @@ int runScene(const std::vector<std::wstring>& args) {
   GetClientRect(window, &client);
   kit_host::printLine(L"ready " + std::to_wstring(client.right) + L" " +
                       std::to_wstring(client.bottom));
-  for (size_t i = 0; i < spec->steps.size(); ++i)
-    SetTimer(window, kFirstStepTimer + i, spec->steps[i].delayMs, nullptr);
+  for (size_t i = 0; i < plan->steps.size(); ++i)
+    SetTimer(window, kFirstStepTimer + i, plan->steps[i].delayMs, nullptr);
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

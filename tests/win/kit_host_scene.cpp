@@ -86,9 +86,9 @@ int32_t lastEventNumber(kit::ControlKind kind) {
 
 }  // namespace
 
-std::optional<SceneSpec> parseScene(const std::vector<std::wstring>& words,
+std::optional<ScenePlan> parseScene(const std::vector<std::wstring>& words,
                                     std::wstring& error) {
-  SceneSpec scene;
+  ScenePlan scene;
   Args args(words, error);
   while (args.more() && !args.failed()) {
     const std::wstring item = args.text();
@@ -96,7 +96,7 @@ std::optional<SceneSpec> parseScene(const std::vector<std::wstring>& words,
       scene.clientWidth = args.number();
       scene.clientHeight = args.number();
     } else if (item == L"window" || item == L"picture" || item == L"label") {
-      ControlSpec c;
+      ControlPlan c;
       c.name = args.text();
       if (item == L"window") {
         c.kind = kit::ControlKind::Window;
@@ -116,7 +116,7 @@ std::optional<SceneSpec> parseScene(const std::vector<std::wstring>& words,
       c.takesPointer = args.number() != 0;
       scene.controls.push_back(std::move(c));
     } else if (item == L"step") {
-      StepSpec s;
+      StepPlan s;
       s.delayMs = static_cast<UINT>(args.number());
       s.control = args.text();
       s.property = args.text();
@@ -130,9 +130,9 @@ std::optional<SceneSpec> parseScene(const std::vector<std::wstring>& words,
   return scene;
 }
 
-void HostScene::create(const std::vector<ControlSpec>& controls) {
+void HostScene::create(const std::vector<ControlPlan>& controls) {
   const std::wstring form = L"KitHost";
-  for (const ControlSpec& c : controls) {
+  for (const ControlPlan& c : controls) {
     ExuiBinding binding{};
     binding.size = sizeof binding;
     binding.name = utf16(c.name);
@@ -188,7 +188,7 @@ kit::KitControl* HostScene::find(const std::wstring& name) const {
   return nullptr;
 }
 
-void HostScene::apply(const StepSpec& step) {
+void HostScene::apply(const StepPlan& step) {
   kit::KitControl* c = find(step.control);
   const std::wstring head = L"step " + step.control + L" " + step.property + L" " + step.value;
   if (!c) {

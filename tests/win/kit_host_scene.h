@@ -22,7 +22,7 @@
 
 namespace kit_host {
 
-struct ControlSpec {
+struct ControlPlan {
   kit::ControlKind kind = kit::ControlKind::Window;
   std::wstring name;
   std::wstring picturePath;
@@ -33,30 +33,30 @@ struct ControlSpec {
   bool takesPointer = false;
 };
 
-struct StepSpec {
+struct StepPlan {
   UINT delayMs = 0;
   std::wstring control;
   std::wstring property;
   std::wstring value;
 };
 
-struct SceneSpec {
+struct ScenePlan {
   int32_t clientWidth = 346, clientHeight = 239;
-  std::vector<ControlSpec> controls;
-  std::vector<StepSpec> steps;
+  std::vector<ControlPlan> controls;
+  std::vector<StepPlan> steps;
 };
 
 // Nothing, with the reason in `error`, when an argument is missing or not a number.
-std::optional<SceneSpec> parseScene(const std::vector<std::wstring>& args, std::wstring& error);
+std::optional<ScenePlan> parseScene(const std::vector<std::wstring>& args, std::wstring& error);
 
 class HostScene {
  public:
   HostScene(kit::Kit& kit, HWND host) : kit_(kit), host_(host) {}
 
   // Logs "created NAME" or "failed NAME" for each; failed controls are left out.
-  void create(const std::vector<ControlSpec>& controls);
+  void create(const std::vector<ControlPlan>& controls);
   // Writes the property and logs "step NAME PROPERTY VALUE -> READ-BACK".
-  void apply(const StepSpec& step);
+  void apply(const StepPlan& step);
 
  private:
   struct Entry {

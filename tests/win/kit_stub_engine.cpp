@@ -4,15 +4,17 @@
 
 #include "exui_abi.h"
 
+#define EXPORTED __attribute__((dllexport))
+
 extern "C" {
 
-__declspec(dllexport) int32_t EXUI_CALL CallInternalFunction_Ex(int32_t, void*, int32_t,
+EXPORTED int32_t EXUI_CALL CallInternalFunction_Ex(int32_t, void*, int32_t,
                                                                  int32_t, int32_t) {
   return 0;
 }
 
 #define STUB_CREATE(name)                                                               \
-  __declspec(dllexport) ExuiControl EXUI_CALL name(int32_t, ExuiHostWindow, int32_t,   \
+  EXPORTED ExuiControl EXUI_CALL name(int32_t, ExuiHostWindow, int32_t,   \
                                                    int32_t, int32_t, int32_t,          \
                                                    ExuiEventCallback, const ExuiBinding*) { \
     return nullptr;                                                                     \
@@ -22,16 +24,16 @@ STUB_CREATE(CreateControl_PictureBoxEx)
 STUB_CREATE(CreateControl_LabelEx)
 #undef STUB_CREATE
 
-__declspec(dllexport) int32_t EXUI_CALL ControlSetRect(ExuiControl, int32_t, int32_t, int32_t,
+EXPORTED int32_t EXUI_CALL ControlSetRect(ExuiControl, int32_t, int32_t, int32_t,
                                                         int32_t) {
   return EXUI_ERROR;
 }
 
-__declspec(dllexport) int32_t EXUI_CALL ControlSendMessage(ExuiControl, int32_t, int32_t, void*,
+EXPORTED int32_t EXUI_CALL ControlSendMessage(ExuiControl, int32_t, int32_t, void*,
                                                             int32_t, int32_t) {
   return EXUI_ERROR;
 }
 
-__declspec(dllexport) int32_t EXUI_CALL ControlUpdateCache() { return EXUI_OK; }
+EXPORTED int32_t EXUI_CALL ControlUpdateCache() { return EXUI_OK; }
 
 }  // extern "C"
