@@ -279,11 +279,22 @@ pcm.sandalby_capture {{
     def xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], env=self.env(), check=True)
 
+    def pointer(self):
+        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.env(),
+                             capture_output=True, text=True, check=True).stdout
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
     def move(self, x, y):
+        # "mousemove --sync" to where the pointer already is waits for a motion that never
+        # comes; such a move is nothing to do.
+        if self.pointer() == (x, y):
+            return
         self.xdotool("mousemove", "--sync", x, y)
 
     def click(self, x, y, button=1):
-        self.xdotool("mousemove", "--sync", x, y, "click", button)
+        self.move(x, y)
+        self.xdotool("click", button)
 
     def press(self, button=1):
         self.xdotool("mousedown", button)
