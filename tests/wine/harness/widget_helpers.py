@@ -1,0 +1,321 @@
+"""Helpers for the widget's end-to-end tests: where its controls are, a fast grab of the
+screen for the short animations, reading the counter's digits, the popup menu."""
+import ctypes
+import ctypes.util
+import subprocess
+import threading
+import time
+from functools import lru_cache
+
+from . import bench as benchmod
+
+# Controls in client pixels: left, top, width, height.
+FISH = (153, 85, 104, 96)
+FISH_CENTRE = (205, 133)
+COUNTER = (112, 168, 192, 24)
+PLUS_ONE_START = (168, 72, 80, 24)
+PLUS_ONE_TOP_RISEN = 56
+# Where the stick moves during a swing: above and left of the fish, clear of the
+# "功德 +1" label (which turns visible at the same moment).
+STICK_SWING = (100, 24, 68, 100)
+# A blank spot of the client area, away from all controls.
+BLANK = (330, 12)
+
+MENU_CLASS = "#32768"
+LABEL_FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+LABEL_FONT_PIXELS = 19  # 14 pt at 96 dpi
+
+
+def is_ink(rgb):
+    """Text and outline pixels: clearly darker than the button-face background."""
+    return sum(rgb) < 3 * 160
+
+
+def ink_count(image, box):
+    return image.count(is_ink, box)
+
+
+def client_point(window, x, y):
+    ox, oy = window["clientOrigin"]
+    return ox + x, oy + y
+
+
+def box_on_screen(window, box):
+    x, y = client_point(window, box[0], box[1])
+    return x, y, box[2], box[3]
+
+
+# ----- fast screen grabs
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.POINTER(ctypes.c_char)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+@lru_cache(maxsize=1)
+def _xlib():
+    lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    lib.XOpenDisplay.restype = ctypes.c_void_p
+    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    lib.XDefaultRootWindow.restype = ctypes.c_ulong
+    lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    lib.XGetImage.restype = ctypes.POINTER(_XImage)
+    lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+    ulong_p, int_p = ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)
+    lib.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ulong_p, ulong_p, int_p,
+                                  int_p, int_p, int_p, ctypes.POINTER(ctypes.c_uint)]
+    return lib
+
+
+class FastGrab:
+    """Grabs a screen box straight from the X server in a few milliseconds (ImageMagick's
+    import takes ~100 ms, longer than a whole swing). Use as a context manager."""
+
+    Z_PIXMAP = 2
+    ALL_PLANES = 0xFFFFFFFF
+
+    def __init__(self, bench):
+        self.lib = _xlib()
+        self.display = self.lib.XOpenDisplay(bench.display.encode())
+        if not self.display:
+            raise benchmod.BenchError(f"cannot open X display {bench.display}")
+        self.root = self.lib.XDefaultRootWindow(self.display)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if self.display:
+            self.lib.XCloseDisplay(self.display)
+            self.display = None
+
+    def grab(self, box):
+        """The screen box (left, top, width, height) as an RGB image."""
+        left, top, w, h = box
+        img = self.lib.XGetImage(self.display, self.root, left, top, w, h, self.ALL_PLANES,
+                                 self.Z_PIXMAP)
+        if not img:
+            raise benchmod.BenchError(f"XGetImage failed for {box}")
+        try:
+            x = img.contents
+            if x.bits_per_pixel != 32:
+                raise benchmod.BenchError(f"unexpected {x.bits_per_pixel} bits per pixel")
+            raw = ctypes.string_at(x.data, x.bytes_per_line * h)
+        finally:
+            self.lib.XDestroyImage(img)
+        stride = x.bytes_per_line
+        if stride != w * 4:
+            raw = b"".join(raw[r * stride:r * stride + w * 4] for r in range(h))
+        rgb = bytearray(w * h * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = raw[2::4], raw[1::4], raw[0::4]  # BGRX
+        return benchmod.Image(w, h, bytes(rgb))
+
+    def pointer(self):
+        """The pointer's position on the screen."""
+        root, child = ctypes.c_ulong(), ctypes.c_ulong()
+        x, y, wx, wy = (ctypes.c_int() for _ in range(4))
+        mask = ctypes.c_uint()
+        self.lib.XQueryPointer(self.display, self.root, ctypes.byref(root),
+                               ctypes.byref(child), ctypes.byref(x), ctypes.byref(y),
+                               ctypes.byref(wx), ctypes.byref(wy), ctypes.byref(mask))
+        return x.value, y.value
+
+    def client(self, window):
+        c = window["client"]
+        return self.grab((*window["clientOrigin"], c[2] - c[0], c[3] - c[1]))
+
+    def frames(self, window, seconds):
+        """Client shots taken back to back for `seconds`, with their times."""
+        out = []
+        start = time.monotonic()
+        while (now := time.monotonic()) - start < seconds:
+            out.append((now - start, self.client(window)))
+        return out
+
+
+def watch(grab, window, box, seconds, action=None, interval=0.002):
+    """Shots of a client box for `seconds`, each with its time, keeping only those that
+    differ from the one before. `action` (e.g. a click) runs in a thread started after
+    the first shot, so the shots see what follows it at once."""
+    screen_box = box_on_screen(window, box)
+    frames = [(0.0, grab.grab(screen_box))]
+    worker = threading.Thread(target=action) if action else None
+    start = time.monotonic()
+    if worker:
+        worker.start()
+    while (now := time.monotonic()) - start < seconds:
+        shot = grab.grab(screen_box)
+        if shot.data != frames[-1][1].data:
+            frames.append((now - start, shot))
+        time.sleep(interval)  # leaves the X server and the action's thread some time
+    if worker:
+        worker.join()
+    return frames
+
+
+def click_at(bench, x, y, button=1):
+    """bench.click, but first off the target when the pointer is already on it:
+    xdotool's synchronous move waits many seconds for a motion that never comes."""
+    with FastGrab(bench) as grab:
+        if grab.pointer() == (x, y):
+            bench.move(x + 1, y)
+    bench.click(x, y, button=button)
+
+
+def click_client(bench, window, x, y, button=1):
+    click_at(bench, *client_point(window, x, y), button=button)
+
+
+def click_fish(bench, window, button=1):
+    click_client(bench, window, *FISH_CENTRE, button=button)
+
+
+# ----- the counter's digits
+
+def _ink_mask(image):
+    return [[is_ink(image.pixel(x, y)) for x in range(image.width)]
+            for y in range(image.height)]
+
+
+def _glyph_columns(mask):
+    """Runs of columns holding ink: one run per glyph of the label's text."""
+    width = len(mask[0]) if mask else 0
+    inked = [any(row[x] for row in mask) for x in range(width)]
+    runs, x = [], 0
+    while x < width:
+        if inked[x]:
+            start = x
+            while x < width and inked[x]:
+                x += 1
+            runs.append((start, x))
+        else:
+            x += 1
+    return runs
+
+
+def _shape(mask, x0, x1, cols=6, rows=10, samples=4):
+    """The glyph's ink box resampled to a small grid of ink fractions, so glyphs from
+    different renderers compare by shape."""
+    inked_rows = [y for y, row in enumerate(mask) if any(row[x0:x1])]
+    y0, y1 = inked_rows[0], inked_rows[-1] + 1
+    grid = []
+    for gy in range(rows):
+        for gx in range(cols):
+            hits = 0
+            for sy in range(samples):
+                y = int(y0 + (y1 - y0) * (gy + (sy + 0.5) / samples) / rows)
+                for sx in range(samples):
+                    x = int(x0 + (x1 - x0) * (gx + (sx + 0.5) / samples) / cols)
+                    hits += mask[y][x]
+            grid.append(hits / samples ** 2)
+    return grid
+
+
+@lru_cache(maxsize=1)
+def _digit_shapes():
+    # The label font rendered by FreeType without smoothing, as GDI draws it under Wine.
+    w, h = 200, 30
+    data = subprocess.run(
+        ["convert", "-size", f"{w}x{h}", "xc:white", "-fill", "black", "-font", LABEL_FONT,
+         "-pointsize", str(LABEL_FONT_PIXELS), "+antialias", "-gravity", "west",
+         "-annotate", "+2+0", " ".join("0123456789"), "-depth", "8", "rgb:-"],
+        capture_output=True, check=True).stdout
+    mask = _ink_mask(benchmod.Image(w, h, data))
+    runs = _glyph_columns(mask)
+    if len(runs) != 10:
+        raise benchmod.BenchError(f"rendered digits split into {len(runs)} glyphs")
+    return {d: _shape(mask, *run) for d, run in zip("0123456789", runs)}
+
+
+PREFIX_GLYPHS = 5  # 今 日 功 德 ：
+MAX_SHAPE_DISTANCE = 6.0
+
+
+def counter_digits(client_image):
+    """The digits shown after "今日功德：" in a client shot: "" at start, "1" after one
+    knock. A glyph that looks like no digit reads as "?"."""
+    mask = _ink_mask(client_image.crop(*COUNTER))
+    runs = _glyph_columns(mask)
+    if len(runs) < PREFIX_GLYPHS:
+        raise benchmod.BenchError(f"the counter shows {len(runs)} glyphs, fewer than its "
+                                  f"text \"今日功德：\"")
+    text = ""
+    for run in runs[PREFIX_GLYPHS:]:
+        shape = _shape(mask, *run)
+        distance, digit = min((sum((a - b) ** 2 for a, b in zip(shape, ref)), d)
+                              for d, ref in _digit_shapes().items())
+        text += digit if distance <= MAX_SHAPE_DISTANCE else "?"
+    return text
+
+
+def wait_for_count(bench, grab, window, digits, timeout=5):
+    """Waits until the counter shows `digits`; fails with what it showed last."""
+    seen = []
+
+    def shows():
+        seen.append(counter_digits(grab.client(window)))
+        return seen[-1] == digits
+
+    try:
+        bench.wait_until(shows, timeout=timeout, what=f"counter {digits!r}")
+    except benchmod.BenchError:
+        raise benchmod.BenchError(
+            f"the counter shows {seen[-1]!r}, expected {digits!r} within {timeout} s")
+
+
+# ----- the swing and the float, seen in shots of the area above the fish
+
+KNOCK_AREA = (100, 24, 148, 101)  # holds STICK_SWING and the label's whole rise
+PLUS_ONE_COLUMN = (168, 48, 80, 52)  # the label's box from top 48 to 100
+
+
+def _sub(frame, box):
+    return frame.crop(box[0] - KNOCK_AREA[0], box[1] - KNOCK_AREA[1], box[2], box[3])
+
+
+def watch_knock(bench, grab, window, seconds=1.0):
+    """Clicks the fish while taking shots of KNOCK_AREA; the first shot is before it."""
+    return watch(grab, window, KNOCK_AREA, seconds, lambda: click_fish(bench, window))
+
+
+def stick_moves(frames):
+    """For each shot, how many pixels of the stick's swing area differ from the first."""
+    rest = _sub(frames[0][1], STICK_SWING)
+    return [_sub(f, STICK_SWING).diff_count(rest) for _, f in frames]
+
+
+def _is_text_pixel(rgb, rest_rgb):
+    # The label is black text blended over the background: grey, unlike the brown stick.
+    r, g, b = rgb
+    changed = abs(r - rest_rgb[0]) + abs(g - rest_rgb[1]) + abs(b - rest_rgb[2]) > 24
+    return changed and max(rgb) - min(rgb) < 20
+
+
+def plus_one_marks(frames, rest):
+    """For each shot, (top row in client pixels, bottom row, darkest channel sum) of the
+    "功德 +1" text, or None when it cannot be seen. `rest` is a shot of KNOCK_AREA with the
+    label invisible."""
+    left, top, w, h = PLUS_ONE_COLUMN
+    base = _sub(rest, PLUS_ONE_COLUMN)
+    marks = []
+    for _, frame in frames:
+        shot = _sub(frame, PLUS_ONE_COLUMN)
+        rows, darkest = [], 3 * 255
+        for y in range(h):
+            for x in range(w):
+                rgb = shot.pixel(x, y)
+                if _is_text_pixel(rgb, base.pixel(x, y)):
+                    rows.append(y)
+                    darkest = min(darkest, sum(rgb))
+        marks.append((top + rows[0], top + rows[-1], darkest) if rows else None)
+    return marks
