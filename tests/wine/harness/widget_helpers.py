@@ -5,6 +5,7 @@ import ctypes.util
 import subprocess
 import threading
 import time
+from dataclasses import dataclass
 from functools import lru_cache
 
 from . import bench as benchmod
@@ -319,3 +320,67 @@ def plus_one_marks(frames, rest):
                     darkest = min(darkest, sum(rgb))
         marks.append((top + rows[0], top + rows[-1], darkest) if rows else None)
     return marks
+
+
+SWING_PIXELS = 300  # a turned stick changes about a thousand pixels of its area
+
+
+@dataclass
+class KnockSeen:
+    """What shots taken around one knock show."""
+    swing_peak: int  # most pixels of the swing area changed in one shot
+    stick_back: bool  # the last shot's stick area equals the shot before the click
+    label_first: tuple | None  # (top, bottom, darkest) when "功德 +1" first appears
+    label_highest_top: int | None
+    label_last_darkest: int | None  # its darkest pixel in the last shot it was seen
+    label_gone: bool  # not seen in the last shot
+
+    def problems(self):
+        """Plain words for whatever differs from a swing and a float after a knock."""
+        out = []
+        if self.swing_peak < SWING_PIXELS:
+            out.append(f"the stick never left its rest (at most {self.swing_peak} pixels "
+                       f"of its area changed)")
+        if not self.stick_back:
+            out.append("the stick did not come back to its rest")
+        if self.label_first is None:
+            out.append("\"功德 +1\" never appeared")
+            return out
+        top, bottom, darkest = self.label_first
+        start_top = PLUS_ONE_START[1]
+        if top < start_top or bottom >= start_top + PLUS_ONE_START[3]:
+            out.append(f"\"功德 +1\" first appeared in rows {top}..{bottom}, outside its "
+                       f"start box at top {start_top}")
+        if darkest > 3 * 60:
+            out.append(f"\"功德 +1\" first appeared faint (darkest {darkest}), not opaque")
+        rise = top - self.label_highest_top
+        if not 10 <= rise <= start_top - PLUS_ONE_TOP_RISEN:
+            out.append(f"\"功德 +1\" rose {rise} px, expected up to "
+                       f"{start_top - PLUS_ONE_TOP_RISEN}")
+        if self.label_last_darkest - darkest < 3 * 100:
+            out.append("\"功德 +1\" did not fade before it went")
+        if not self.label_gone:
+            out.append("\"功德 +1\" was still visible at the end")
+        return out
+
+
+def knock_seen(frames):
+    moves = stick_moves(frames)
+    # The stick crosses the label's column during the swing; read the label only in
+    # shots with the stick at rest.
+    at_rest = [f for f, m in zip(frames, moves) if m == 0]
+    marks = [m for m in plus_one_marks(at_rest, frames[0][1]) if m]
+    last = plus_one_marks(frames[-1:], frames[0][1])[0]
+    return KnockSeen(
+        swing_peak=max(moves), stick_back=moves[-1] == 0,
+        label_first=marks[0] if marks else None,
+        label_highest_top=min(m[0] for m in marks) if marks else None,
+        label_last_darkest=marks[-1][2] if marks else None,
+        label_gone=last is None)
+
+
+# ----- captured sound
+
+def forget_audio(bench):
+    """Drops the sound captured so far; call while no program runs."""
+    bench.audio_file.unlink(missing_ok=True)

@@ -1,0 +1,45 @@
+"""A click on the wooden fish: the counter, the knock sound, and the same knock in silence
+when "木鱼.mp3" is missing."""
+import time
+import unittest
+
+from harness import widget_helpers as wh
+from harness.program_case import ProgramCase
+
+HEARD = 1000  # peak of a played knock; the sound file peaks near 17000
+
+
+class Knock(ProgramCase):
+    def test_counter_shows_the_number_of_clicks(self):
+        program, w = self.start()
+        with wh.FastGrab(self.bench) as grab:
+            self.assertEqual(wh.counter_digits(grab.client(w)), "",
+                             "at start the counter shows \"今日功德：\" alone")
+            for clicks, shown in [(1, "1"), (2, "3")]:
+                with self.subTest(after=shown):
+                    for _ in range(clicks):
+                        wh.click_fish(self.bench, w)
+                    wh.wait_for_count(self.bench, grab, w, shown)
+                    time.sleep(0.4)  # and it stays there: one click is one knock
+                    self.assertEqual(wh.counter_digits(grab.client(w)), shown)
+
+    def test_knock_sounds_and_behaves_the_same_without_the_sound_file(self):
+        for name, with_sound in [("with 木鱼.mp3", True), ("without 木鱼.mp3", False)]:
+            with self.subTest(name):
+                exe = self.bench.install(self.folder("knock"), with_sound=with_sound)
+                wh.forget_audio(self.bench)
+                program, w = self.start(exe)
+                with wh.FastGrab(self.bench) as grab:
+                    seen = wh.knock_seen(wh.watch_knock(self.bench, grab, w, seconds=1.2))
+                    self.assertEqual(seen.problems(), [])
+                    self.assertEqual(wh.counter_digits(grab.client(w)), "1")
+                if with_sound:
+                    self.bench.wait_until(lambda: self.bench.audio_peak() > HEARD, timeout=3,
+                                          what="the knock in the captured sound")
+                else:
+                    self.assertEqual(self.bench.audio_peak(), 0, "nothing may be heard")
+                program.kill()
+
+
+if __name__ == "__main__":
+    unittest.main()
