@@ -2,11 +2,13 @@
 screen for the short animations, reading the counter's digits, the popup menu."""
 import ctypes
 import ctypes.util
+import math
 import subprocess
 import threading
 import time
 from dataclasses import dataclass
 from functools import lru_cache
+from typing import NamedTuple
 
 from . import bench as benchmod
 
@@ -302,23 +304,30 @@ def _is_text_pixel(rgb, rest_rgb):
     return changed and max(rgb) - min(rgb) < 20
 
 
+class Mark(NamedTuple):
+    top: int  # rows in client pixels
+    bottom: int
+    darkest: int  # smallest channel sum of its pixels
+    ink: int  # how much darker than the background it is, summed over its pixels
+
+
 def plus_one_marks(frames, rest):
-    """For each shot, (top row in client pixels, bottom row, darkest channel sum) of the
-    "功德 +1" text, or None when it cannot be seen. `rest` is a shot of KNOCK_AREA with the
-    label invisible."""
+    """For each shot of KNOCK_AREA, the "功德 +1" text as a Mark, or None when it cannot be
+    seen. `rest` is a shot with the label invisible."""
     left, top, w, h = PLUS_ONE_COLUMN
     base = _sub(rest, PLUS_ONE_COLUMN)
     marks = []
     for _, frame in frames:
         shot = _sub(frame, PLUS_ONE_COLUMN)
-        rows, darkest = [], 3 * 255
+        rows, darkest, ink = [], 3 * 255, 0
         for y in range(h):
             for x in range(w):
-                rgb = shot.pixel(x, y)
-                if _is_text_pixel(rgb, base.pixel(x, y)):
+                rgb, under = shot.pixel(x, y), base.pixel(x, y)
+                if _is_text_pixel(rgb, under):
                     rows.append(y)
                     darkest = min(darkest, sum(rgb))
-        marks.append((top + rows[0], top + rows[-1], darkest) if rows else None)
+                    ink += max(0, sum(under) - sum(rgb))
+        marks.append(Mark(top + rows[0], top + rows[-1], darkest, ink) if rows else None)
     return marks
 
 
@@ -330,7 +339,7 @@ class KnockSeen:
     """What shots taken around one knock show."""
     swing_peak: int  # most pixels of the swing area changed in one shot
     stick_back: bool  # the last shot's stick area equals the shot before the click
-    label_first: tuple | None  # (top, bottom, darkest) when "功德 +1" first appears
+    label_first: Mark | None  # when "功德 +1" first appears
     label_highest_top: int | None
     label_last_darkest: int | None  # its darkest pixel in the last shot it was seen
     label_gone: bool  # not seen in the last shot
@@ -346,7 +355,7 @@ class KnockSeen:
         if self.label_first is None:
             out.append("\"功德 +1\" never appeared")
             return out
-        top, bottom, darkest = self.label_first
+        top, bottom, darkest, _ = self.label_first
         start_top = PLUS_ONE_START[1]
         if top < start_top or bottom >= start_top + PLUS_ONE_START[3]:
             out.append(f"\"功德 +1\" first appeared in rows {top}..{bottom}, outside its "
@@ -384,3 +393,27 @@ def knock_seen(frames):
 def forget_audio(bench):
     """Drops the sound captured so far; call while no program runs."""
     bench.audio_file.unlink(missing_ok=True)
+
+
+# ----- the stick's angle, from where its ball end is
+
+STICK_PIVOT = (116, 124)  # client pixels; the stick turns about its picture's centre
+BALL_RADIUS_MIN = 72  # the ball end lies about 80..100 px from the pivot, the shaft closer
+
+
+def _is_ball(rgb):
+    r, g, b = rgb
+    return r - b > 40 and g < 0.62 * r  # dark brown, not the light wood of the shaft
+
+
+def stick_angle(frame):
+    """The stick's angle in degrees (negative: free end up) in a shot of KNOCK_AREA, as
+    the mean direction of its ball end seen from the pivot; None when no ball is seen."""
+    px, py = STICK_PIVOT
+    angles = []
+    for y in range(frame.height):
+        for x in range(frame.width):
+            cx, cy = x + KNOCK_AREA[0], y + KNOCK_AREA[1]
+            if math.hypot(cx - px, cy - py) > BALL_RADIUS_MIN and _is_ball(frame.pixel(x, y)):
+                angles.append(math.degrees(math.atan2(cy - py, cx - px)))
+    return sum(angles) / len(angles) if len(angles) > 30 else None

@@ -1,0 +1,63 @@
+"""The swing of the stick and the float of "功德 +1" after a knock, seen on the screen."""
+import time
+import unittest
+
+from harness import widget_helpers as wh
+from harness.program_case import ProgramCase
+
+REST, TOUCH, STEP = -50, -20, 10
+ANGLE_TOLERANCE = 4  # degrees: the ball end is measured from its pixels
+
+
+class Animation(ProgramCase):
+    def near_step(self, angle):
+        """The swing angle (-50, -40, ... -20) that a measured angle shows, or None."""
+        for step in range(REST, TOUCH + 1, STEP):
+            if angle is not None and abs(angle - step) <= ANGLE_TOLERANCE:
+                return step
+        return None
+
+    def test_swing_steps_the_stick_onto_the_fish_and_back_to_rest(self):
+        program, w = self.start()
+        with wh.FastGrab(self.bench) as grab:
+            for knock in ("first", "second"):
+                with self.subTest(knock=knock):
+                    frames = wh.watch_knock(self.bench, grab, w, seconds=1.0)
+                    angles = [wh.stick_angle(f) for _, f in frames]
+                    steps = [self.near_step(a) for a in angles]
+                    self.assertEqual(steps[0], REST, f"before the click: {angles[0]}")
+                    self.assertNotIn(None, steps, f"angles off the 10-degree steps: {angles}")
+                    swing = [s for i, s in enumerate(steps)
+                             if s != REST and (i == 0 or steps[i - 1] != s)]
+                    self.assertIn(TOUCH, swing, f"the stick never reached the fish: {angles}")
+                    self.assertEqual(swing, sorted(swing), "the stick swings down only")
+                    self.assertEqual(len(swing), len(set(swing)), f"one swing: {swing}")
+                    self.assertEqual(steps[-1], REST, "the stick is back at rest")
+
+    def test_plus_one_rises_while_it_fades_and_starts_again_on_the_next_knock(self):
+        program, w = self.start()
+        with wh.FastGrab(self.bench) as grab:
+            for knock in ("first", "second"):
+                with self.subTest(knock=knock):
+                    frames = wh.watch_knock(self.bench, grab, w, seconds=1.0)
+                    seen = wh.knock_seen(frames)
+                    self.assertEqual(seen.problems(), [])
+                    moves = wh.stick_moves(frames)
+                    marks = [m for m in wh.plus_one_marks(
+                        [f for f, n in zip(frames, moves) if n == 0], frames[0][1]) if m]
+                    tops = [m.top for m in marks]
+                    ink = [m.ink for m in marks]
+                    self.assertEqual(tops, sorted(tops, reverse=True), "it only rises")
+                    self.assertTrue(all(a - b <= 1 for a, b in zip(tops, tops[1:])),
+                                    f"one pixel per step: {tops}")
+                    self.assertEqual(ink, sorted(ink, reverse=True), "it only fades")
+                    self.assertLess(ink[-1], ink[0] / 4, f"it fades out: {ink}")
+                    # Once gone it stays gone until the next knock.
+                    time.sleep(0.3)
+                    later = wh.watch(grab, w, wh.KNOCK_AREA, 0.2)
+                    self.assertEqual([m for m in wh.plus_one_marks(later, frames[0][1]) if m],
+                                     [], "\"功德 +1\" came back without a knock")
+
+
+if __name__ == "__main__":
+    unittest.main()
