@@ -417,3 +417,54 @@ def stick_angle(frame):
             if math.hypot(cx - px, cy - py) > BALL_RADIUS_MIN and _is_ball(frame.pixel(x, y)):
                 angles.append(math.degrees(math.atan2(cy - py, cx - px)))
     return sum(angles) / len(angles) if len(angles) > 30 else None
+
+
+# ----- the popup menu
+
+def rect_box(rect):
+    return rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]
+
+
+def open_menu(bench, window):
+    """Right-clicks the fish; returns the popup menu window (class "#32768")."""
+    click_fish(bench, window, button=3)
+    return bench.wait_window(MENU_CLASS, timeout=5)
+
+
+def menu_rows(image):
+    """Runs of rows holding ink in a shot of the menu, inside its frame: one per item."""
+    inner = image.crop(3, 3, image.width - 6, image.height - 6)
+    mask = _ink_mask(inner)
+    transposed = [list(col) for col in zip(*mask)]
+    return [(a + 3, b + 3) for a, b in _glyph_columns(transposed)]
+
+
+MENU_CHECK_COLUMN = (3, 13)  # left, width in the menu: where the check mark is drawn
+
+
+def item_text_width(image, rows):
+    """Width of an item's text, from its first to its last inked column right of the
+    check column (the font may lack the glyphs and draw boxes; widths still compare)."""
+    top, bottom = rows
+    left = sum(MENU_CHECK_COLUMN)
+    runs = _glyph_columns(_ink_mask(image.crop(left, top, image.width - 3 - left,
+                                               bottom - top)))
+    return runs[-1][1] - runs[0][0] if runs else 0
+
+
+def check_mark_ink(image, rows):
+    """Inked pixels in the check column of an item's rows."""
+    left, width = MENU_CHECK_COLUMN
+    return ink_count(image, (left, rows[0] - 2, width, rows[1] - rows[0] + 4))
+
+
+def choose_item(bench, menu_window, index, button=1):
+    """Clicks the index-th item (by its text's rows) of the open popup menu."""
+    with FastGrab(bench) as grab:
+        shot = grab.grab(rect_box(menu_window["rect"]))
+    rows = menu_rows(shot)
+    top, bottom = rows[index]
+    left, top_edge = menu_window["rect"][:2]
+    click_at(bench, left + shot.width // 2, top_edge + (top + bottom) // 2, button=button)
+    bench.wait_until(lambda: not bench.windows(MENU_CLASS), timeout=5,
+                     what="the popup menu to close")
