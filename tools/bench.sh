@@ -11,7 +11,7 @@ out=$root/build/bench
 mkdir -p "$out"
 echo "== engine frame benchmark (native)"
 "$root/build/native/bench/engine_bench" --benchmark_out="$out/engine.json" \
-  --benchmark_out_format=json
+  --benchmark_out_format=json --benchmark_color=false
 
 # The bench's own Wine slot (prefix clone, display, wineserver), apart from the tests'.
 export CTEST_RESOURCE_GROUP_0_WINE=${CTEST_RESOURCE_GROUP_0_WINE:-id:30,slots:1}

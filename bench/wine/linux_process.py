@@ -14,14 +14,15 @@ def cpu_seconds(pid):
 
 
 def memory_bytes(pid):
-    """Resident and private (clean + dirty pages nobody else maps) bytes."""
+    """Resident and private bytes. Private counts anonymous pages only, like Windows'
+    private bytes: a library's pages count as "private" in smaps whenever no other process
+    happens to map it, which would make the figure depend on what else runs."""
     values = {}
     for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
         parts = line.split()
         if len(parts) == 3 and parts[2] == "kB":
             values[parts[0].rstrip(":")] = int(parts[1]) * 1024
-    return {"resident": values["Rss"],
-            "private": values["Private_Clean"] + values["Private_Dirty"]}
+    return {"resident": values["Rss"], "private": values["Anonymous"]}
 
 
 def _environ_has(pid, entry):

@@ -4,6 +4,7 @@ from harness import bench as benchmod
 from . import linux_process, programs
 
 FISH_CENTRE = (205, 133)
+SOUND_SETTLE_S = 2.5  # the sound stack's threads and buffers come and go while it plays
 
 
 def _snapshot(bench, popen, cls):
@@ -12,6 +13,17 @@ def _snapshot(bench, popen, cls):
     wine = bench.probe("process", window["pid"])
     return {"resident": linux["resident"], "private": linux["private"],
             "workingSet": wine.get("workingSet", 0)}
+
+
+def _bare(bench, *args):
+    programs.park_pointer(bench)
+    popen = programs.launch(bench, programs.BARE, *args)
+    try:
+        bench.wait_window(programs.BARE_CLASS)
+        programs.settle(SOUND_SETTLE_S if args else 1.0)
+        return _snapshot(bench, popen, programs.BARE_CLASS)
+    finally:
+        programs.stop(bench, popen, programs.BARE_CLASS)
 
 
 def measure(bench, knocks):
@@ -25,20 +37,16 @@ def measure(bench, knocks):
         bench.move(x + FISH_CENTRE[0], y + FISH_CENTRE[1])
         # The first knock loads Wine's whole sound stack; apart, it shows what the rest add.
         bench.xdotool("click", 1)
-        programs.settle()
+        programs.settle(SOUND_SETTLE_S)
         first = _snapshot(bench, popen, benchmod.WINDOW_CLASS)
         bench.xdotool("click", "--repeat", knocks - 1, "--delay", 8, 1)
-        programs.settle()
+        programs.settle(SOUND_SETTLE_S)
         knocked = _snapshot(bench, popen, benchmod.WINDOW_CLASS)
     finally:
         programs.stop(bench, popen, benchmod.WINDOW_CLASS)
-    programs.park_pointer(bench)
-    popen = programs.launch(bench, programs.BARE)
-    try:
-        bench.wait_window(programs.BARE_CLASS)
-        programs.settle()
-        bare = _snapshot(bench, popen, programs.BARE_CLASS)
-    finally:
-        programs.stop(bench, popen, programs.BARE_CLASS)
+    bare = _bare(bench)
+    bare_sound = _bare(bench, "play", benchmod.SOUND.name)
     return {"started": started, "first": first, "knocked": knocked, "bare": bare,
-            "knocks": knocks, "exeBytes": benchmod.EXE.stat().st_size, "engineBytes": benchmod.ENGINE.stat().st_size}
+            "bareSound": bare_sound, "knocks": knocks,
+            "exeBytes": benchmod.EXE.stat().st_size,
+            "engineBytes": benchmod.ENGINE.stat().st_size}

@@ -9,10 +9,10 @@ BARE_CLASS = "SandalbyBareWindow"
 KNOCK_BENCH = benchmod.WIN_DIR / "knock_bench.exe"
 
 
-def launch(bench, exe, **env):
+def launch(bench, exe, *args, **env):
     """Starts a Windows program with extra environment; the Popen's PID is the Linux
     process of the Windows program itself (wine execs into it)."""
-    return subprocess.Popen(["wine", str(exe)], env=bench.env(**env), cwd=str(exe.parent),
+    return subprocess.Popen(["wine", str(exe), *args], env=bench.env(**env), cwd=str(exe.parent),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             stdin=subprocess.DEVNULL)
 

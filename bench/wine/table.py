@@ -22,15 +22,16 @@ def _ratio(a, b):
 def rows(r):
     out = []
     if "idle" in r:
-        t, f = r["idle"]["tracked"], r["idle"]["fullRepaint"]
+        t, f, floor = r["idle"]["tracked"], r["idle"]["fullRepaint"], r["idle"]["bareTimer"]
         secs = round(t["seconds"])
-        out.append((f"1. Idle CPU over {secs} s, % of one core", f"{t['programPercent']:.3f} %",
-                    f"{f['programPercent']:.3f} % (EXUI_FULL_REPAINT=1)",
-                    _ratio(t["programPercent"], f["programPercent"]), "≤ 0.2 %",
-                    _met(t["programPercent"] <= 0.2)))
-        out.append(("1. wineserver CPU over the same window", f"{t['wineserverPercent']:.3f} %",
-                    f"{f['wineserverPercent']:.3f} % (EXUI_FULL_REPAINT=1)",
-                    _ratio(t["wineserverPercent"], f["wineserverPercent"]), "—", "—"))
+        for key, name in (("programPercent", f"1. Idle CPU over {secs} s, % of one core"),
+                          ("wineserverPercent", "1. wineserver CPU over the same time")):
+            goal = ("≤ 0.2 %", _met(t[key] <= 0.2)) if key == "programPercent" else ("—", "—")
+            out.append((name, f"{t[key]:.3f} %", f"{f[key]:.3f} % (EXUI_FULL_REPAINT=1)",
+                        _ratio(t[key], f[key]), *goal))
+            out.append((f"{name}: Wine's floor", f"{t[key]:.3f} %",
+                        f"{floor[key]:.3f} % (bare window, empty 5 ms timer)",
+                        _ratio(t[key], floor[key]), "—", "—"))
     if "knock" in r:
         k, reopen, reuse = r["knock"]["knock"], r["knock"]["soundCloseOpenPlay"], r["knock"]["soundReused"]
         out.append(("2. Knock, median after the first (200 knocks)", _ms(k["median"]), "—", "—",
@@ -59,14 +60,21 @@ def rows(r):
                     f"{ratio:.2f}", "≤ 1.2", _met(ratio <= 1.2)))
     if "memory" in r:
         m = r["memory"]
-        bare = m["bare"]
+        # Knocking loads Wine's sound stack, so knocked figures also face a bare window
+        # that has played the sound once.
+        refs = {"started": ("bare", "bare window after start"),
+                "first": ("bareSound", "bare window after playing the sound"),
+                "knocked": ("bareSound", "bare window after playing the sound")}
         for key, name in (("resident", "Resident"), ("private", "Private")):
             for when, label in (("started", "after start"), ("first", "after the first knock"),
                                 ("knocked", f"after {m['knocks']:,} knocks")):
-                diff = m[when][key] - bare[key]
+                ref, ref_name = refs[when]
+                diff = m[when][key] - m[ref][key]
+                plain = (f"; {m[when][key] / MIB - m['bare'][key] / MIB:+.1f} MiB vs bare"
+                         if ref != "bare" else "")
                 out.append((f"5. {name} memory {label}", _mib(m[when][key]),
-                            f"{_mib(bare[key])} (bare window after start)",
-                            f"{diff / MIB:+.1f} MiB", "≤ +3 MiB", _met(diff <= 3 * MIB)))
+                            f"{_mib(m[ref][key])} ({ref_name})",
+                            f"{diff / MIB:+.1f} MiB{plain}", "≤ +3 MiB", _met(diff <= 3 * MIB)))
         total = m["exeBytes"] + m["engineBytes"]
         out.append(("5. Size of Sandalby.exe + ExuiKrnln.dll", f"{total / 1024:.0f} KiB",
                     f"{m['exeBytes'] / 1024:.0f} + {m['engineBytes'] / 1024:.0f} KiB", "—",
