@@ -137,14 +137,6 @@ class FastGrab:
         c = window["client"]
         return self.grab((*window["clientOrigin"], c[2] - c[0], c[3] - c[1]))
 
-    def frames(self, window, seconds):
-        """Client shots taken back to back for `seconds`, with their times."""
-        out = []
-        start = time.monotonic()
-        while (now := time.monotonic()) - start < seconds:
-            out.append((now - start, self.client(window)))
-        return out
-
 
 def watch(grab, window, box, seconds, action=None, interval=0.002):
     """Shots of a client box for `seconds`, each with its time, keeping only those that
