@@ -3,9 +3,8 @@
 // Options give the references for Wine's own share of other figures:
 //   play FILE   plays the sound once the way the knock does (the memory of the sound stack);
 //   timer MS    runs a timer with an empty handler (the idle cost of a timer that ticks).
+// Nothing beyond user32 and gdi32 is linked, so the plain start-up loads no more than that.
 #include <windows.h>
-#include <mmsystem.h>
-#include <shellapi.h>
 
 #include <string>
 
@@ -24,26 +23,30 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void applyOptions(HWND window) {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv) return;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::wstring option = argv[i];
-    if (option == L"play") {
-      const std::wstring open = L"open \"" + std::wstring(argv[i + 1]) + L"\" alias knock";
-      mciSendStringW(open.c_str(), nullptr, 0, nullptr);
-      mciSendStringW(L"play knock from 0", nullptr, 0, nullptr);
-    } else if (option == L"timer") {
-      SetTimer(window, 1, static_cast<UINT>(_wtoi(argv[i + 1])), nullptr);
-    }
-  }
-  LocalFree(argv);
+using MciSend = DWORD(WINAPI*)(const wchar_t*, wchar_t*, UINT, HWND);
+
+void play(const std::wstring& file) {
+  HMODULE winmm = LoadLibraryW(L"winmm.dll");
+  auto send = winmm ? reinterpret_cast<MciSend>(
+                          reinterpret_cast<void*>(GetProcAddress(winmm, "mciSendStringW")))
+                    : nullptr;
+  if (!send) return;
+  send((L"open \"" + file + L"\" alias knock").c_str(), nullptr, 0, nullptr);
+  send(L"play knock from 0", nullptr, 0, nullptr);
+}
+
+// The command line is one option and its value: "play FILE" or "timer MS".
+void applyOption(HWND window, const std::wstring& commandLine) {
+  const size_t space = commandLine.find(L' ');
+  if (space == std::wstring::npos) return;
+  const std::wstring option = commandLine.substr(0, space), value = commandLine.substr(space + 1);
+  if (option == L"play") play(value);
+  if (option == L"timer") SetTimer(window, 1, static_cast<UINT>(_wtoi(value.c_str())), nullptr);
 }
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) {
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof cls;
   cls.lpfnWndProc = windowProc;
@@ -59,7 +62,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   if (!window) return 1;
   ShowWindow(window, show);
   UpdateWindow(window);
-  applyOptions(window);
+  if (commandLine) applyOption(window, commandLine);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);

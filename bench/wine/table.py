@@ -15,6 +15,10 @@ def _met(ok):
     return "yes" if ok else "**no**"
 
 
+def _span(values):
+    return f"{min(values):.0f}–{max(values):.0f} ms"
+
+
 def _ratio(a, b):
     return f"{a / b:.2f}" if b else "—"
 
@@ -56,7 +60,8 @@ def rows(r):
         s = r["startup"]
         ratio = s["sandalbyMs"] / s["bareMs"]
         out.append((f"4. Start-up to first frame, median of {len(s['sandalbyRuns'])}",
-                    _ms(s["sandalbyMs"]), f"{_ms(s['bareMs'])} (bare_window.exe)",
+                    f"{_ms(s['sandalbyMs'])} ({_span(s['sandalbyRuns'])})",
+                    f"{_ms(s['bareMs'])} (bare_window.exe; {_span(s['bareRuns'])})",
                     f"{ratio:.2f}", "≤ 1.2", _met(ratio <= 1.2)))
     if "memory" in r:
         m = r["memory"]
