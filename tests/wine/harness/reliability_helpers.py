@@ -1,0 +1,236 @@
+"""Helpers of the reliability tests and the soak: knocking the fish, the sound captured
+after a moment, reading the counter's digits against glyphs learnt from the program
+itself, a bench whose sound goes nowhere, and samples of the program's resources."""
+import array
+import os
+import time
+from pathlib import Path
+
+from . import bench as benchmod
+from .program_case import ProgramCase
+from .widget_helpers import COUNTER, FISH_CENTRE, client_point, is_ink
+
+# Louder than any rounding noise, far below a knock (whose peak is above 20000).
+SILENCE_PEAK = 200
+SOUND_PEAK = 3000
+DIALOG_CLASS = "#32770"
+
+
+# ----- knocking and looking
+
+def knock(bench, window, times=1):
+    x, y = client_point(window, *FISH_CENTRE)
+    bench.move(x, y)
+    if times == 1:
+        bench.xdotool("click", 1)
+    else:
+        bench.xdotool("click", "--repeat", times, "--delay", 1, 1)
+
+
+def counter_image(bench, window):
+    return bench.client_shot(window).crop(*COUNTER)
+
+
+def wait_steady(bench, shoot, timeout=10, quiet=0.4):
+    """The image `shoot()` gives once it has stopped changing for `quiet` seconds."""
+    last, since = shoot(), time.monotonic()
+    deadline = since + timeout
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        now = shoot()
+        if now.data != last.data:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            return now
+    raise benchmod.BenchError(f"the picture kept changing for {timeout} s")
+
+
+# ----- sound captured after a moment
+
+def capture_files(bench):
+    return sorted(bench.home.glob(bench.audio_file.name + "*"))
+
+
+def audio_mark(bench):
+    """How much sound has been captured so far, to measure only what comes after."""
+    return {f.name: f.stat().st_size for f in capture_files(bench)}
+
+
+def peak_since(bench, mark):
+    """The loudest sample (absolute) captured after the mark."""
+    peak = 0
+    for f in capture_files(bench):
+        offset = mark.get(f.name, 0)
+        with open(f, "rb") as data:
+            data.seek(offset - offset % 2)
+            samples = array.array("h", data.read())
+        if samples:
+            peak = max(peak, max(samples), -min(samples))
+    return peak
+
+
+def wait_sound(bench, mark, timeout=5):
+    """The peak after the mark once it passes SOUND_PEAK, or the peak seen at the end."""
+    deadline = time.monotonic() + timeout
+    while True:
+        peak = peak_since(bench, mark)
+        if peak > SOUND_PEAK or time.monotonic() > deadline:
+            return peak
+        time.sleep(0.1)
+
+
+# ----- the counter's digits
+
+def glyph_runs(image):
+    """The counter's text cut into runs of columns holding ink, left to right, each as
+    (left, column pattern)."""
+    columns = []
+    for x in range(image.width):
+        columns.append(tuple(is_ink(image.pixel(x, y)) for y in range(image.height)))
+    runs, start = [], None
+    for x, column in enumerate(columns + [()]):
+        inked = any(column)
+        if inked and start is None:
+            start = x
+        elif not inked and start is not None:
+            runs.append((start, tuple(columns[start:x])))
+            start = None
+    return runs
+
+
+class DigitReader:
+    """Reads the number after "今日功德：" by matching glyphs the same program drew.
+
+    learn() knocks a program showing a count of 0 ten times, slowly: the counts 1..9 give
+    the glyphs 1..9 and 10 gives 0. The prefix's glyph runs are taken from the first
+    picture, so whatever follows them is the number."""
+
+    def __init__(self):
+        self.prefix = None
+        self.glyphs = {}
+
+    def learn(self, bench, window):
+        shot = wait_steady(bench, lambda: counter_image(bench, window))
+        self.prefix = [pattern for _, pattern in glyph_runs(shot)]
+        for count in range(1, 11):
+            knock(bench, window)
+            shot = bench.wait_until(
+                lambda: self._changed(counter_image(bench, window), shot), timeout=10,
+                what=f"the counter to show {count}")
+            shot = wait_steady(bench, lambda: counter_image(bench, window), quiet=0.15)
+            digits = self._digit_runs(shot)
+            expected = str(count)
+            if len(digits) != len(expected):
+                raise benchmod.BenchError(f"count {count} shows {len(digits)} digit glyphs")
+            for char, pattern in zip(expected, digits):
+                known = self.glyphs.setdefault(char, pattern)
+                if known != pattern:
+                    raise benchmod.BenchError(f"digit {char} drawn two ways")
+        if sorted(self.glyphs) != list("0123456789"):
+            raise benchmod.BenchError(f"learnt only {sorted(self.glyphs)}")
+
+    @staticmethod
+    def _changed(now, before):
+        return now if now.data != before.data else None
+
+    def _digit_runs(self, image):
+        runs = [pattern for _, pattern in glyph_runs(image)]
+        if runs[:len(self.prefix)] != self.prefix:
+            raise benchmod.BenchError("the counter's text does not start with its prefix")
+        return runs[len(self.prefix):]
+
+    def read(self, image):
+        """The number shown, with '?' for a glyph that is no digit."""
+        by_pattern = {pattern: char for char, pattern in self.glyphs.items()}
+        return "".join(by_pattern.get(p, "?") for p in self._digit_runs(image))
+
+    def wait_reading(self, bench, window, expected, timeout=30):
+        """The steady reading; waits (up to timeout) for it to become `expected`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            reading = self.read(wait_steady(bench, lambda: counter_image(bench, window)))
+            if reading == expected or time.monotonic() > deadline:
+                return reading
+            time.sleep(0.2)
+
+
+# ----- benches with their own sound capture
+
+class CaptureBench(benchmod.Bench):
+    """Keeps what each opening of the sound device captured: ALSA's file plugin then
+    writes a new file (captured.raw, captured.raw.0001, ...) instead of emptying the one
+    file, so a mark taken before a knock stays valid when the program closes and reopens
+    the device, or a new program starts."""
+
+    def _write_alsa_config(self):
+        super()._write_alsa_config()
+        config = self.home / ".asoundrc"
+        config.write_text(config.read_text().replace('format "raw"', 'format "raw"\n  truncate false'))
+
+
+class CaptureProgramCase(ProgramCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.bench = CaptureBench(cls.desktop).__enter__()
+
+
+class QuietBench(benchmod.Bench):
+    """Plays into ALSA's null device. The capture file grows by megabytes per knock
+    (the null device takes data faster than real time), too much for storms and soaks."""
+
+    def _write_alsa_config(self):
+        (self.home / ".asoundrc").write_text(f"""
+pcm.!default {{
+  type plug
+  slave {{ pcm "null" format S16_LE rate {benchmod.AUDIO_RATE} channels {benchmod.AUDIO_CHANNELS} }}
+}}
+""")
+
+
+class QuietProgramCase(ProgramCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.bench = QuietBench(cls.desktop).__enter__()
+
+
+# ----- ending
+
+def escape_exit_code(case, program, window, timeout=10):
+    """Ends the program with Escape; returns its exit code."""
+    case.focus(window)
+    case.bench.key("Escape")
+    return program.wait(timeout)
+
+
+def menu_first_item(bench, window):
+    """Right click on the fish, then the popup's first item (自动功德)."""
+    x, y = client_point(window, *FISH_CENTRE)
+    bench.click(x, y, button=3)
+    menu = bench.wait_window("#32768")
+    left, top, right, _ = menu["rect"]
+    bench.click(left + (right - left) // 2, top + 12)
+    bench.wait_until(lambda: not bench.windows("#32768"), timeout=5, what="the menu to close")
+
+
+# ----- resources of the running program
+
+def linux_figures(pid):
+    """What Linux sees of the Wine process: resident memory, descriptors, threads."""
+    status = {}
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        key, _, value = line.partition(":")
+        status[key] = value.split()
+    return {"rss": int(status["VmRSS"][0]) * 1024, "fds": len(os.listdir(f"/proc/{pid}/fd")),
+            "threads": int(status["Threads"][0])}
+
+
+def sample(bench, program, window):
+    """One sample of the program's resources. gdi, user and handles come from
+    GetGuiResources and GetProcessHandleCount, which Wine 8 answers with 0; topWindows
+    counts the program's top-level windows of every class."""
+    figures = bench.probe("process", window["pid"])
+    figures.update(linux_figures(program.popen.pid))
+    figures["topWindows"] = sum(1 for w in bench.probe("windows", "")
+                                if w["pid"] == window["pid"])
+    figures["time"] = time.monotonic()
+    return figures
