@@ -140,9 +140,19 @@ class DigitReader:
         return runs[len(self.prefix):]
 
     def read(self, image):
-        """The number shown, with '?' for a glyph that is no digit."""
-        by_pattern = {pattern: char for char, pattern in self.glyphs.items()}
-        return "".join(by_pattern.get(p, "?") for p in self._digit_runs(image))
+        """The number shown, with '?' for ink that is no digit. Neighbours that touch
+        (the 7 after a 2) form one run and are split where a known glyph ends."""
+        return "".join(self._split(p) for p in self._digit_runs(image))
+
+    def _split(self, pattern):
+        if not pattern:
+            return ""
+        for char, glyph in self.glyphs.items():
+            if pattern[:len(glyph)] == glyph:
+                rest = self._split(pattern[len(glyph):])
+                if "?" not in rest:
+                    return char + rest
+        return "?"
 
     def wait_reading(self, bench, window, expected, timeout=30):
         """The steady reading; waits (up to timeout) for it to become `expected`."""
@@ -234,3 +244,63 @@ def sample(bench, program, window):
                                 if w["pid"] == window["pid"])
     figures["time"] = time.monotonic()
     return figures
+
+
+# ----- soaking: knocks and auto merit with samples of the resources
+
+FLAT_MEASURES = ("gdi", "user", "handles", "topWindows", "threads", "fds")
+MEMORY_MEASURES = ("workingSet", "rss")
+
+
+def soak(bench, program, window, clicks, auto_seconds, every_seconds, batch=100,
+         report=print):
+    """Warms up (a batch of clicks, auto merit on and off through the menu, so first-use
+    allocations are made), takes the baseline sample, then knocks `clicks` times by real
+    clicks in batches (a sample after each) and runs auto merit for `auto_seconds` (a
+    sample every `every_seconds`). Returns the samples, baseline first, each with its
+    phase and the knocks made after the baseline (auto ones estimated at one a second)."""
+    samples = []
+
+    def take(phase, knocks):
+        s = sample(bench, program, window)
+        s.update(phase=phase, knocks=knocks)
+        samples.append(s)
+        report(format_sample(s, samples[0]))
+
+    knock(bench, window, times=batch)
+    menu_first_item(bench, window)
+    menu_first_item(bench, window)
+    time.sleep(1.0)
+    take("warm", 0)
+    done = 0
+    while done < clicks:
+        n = min(batch, clicks - done)
+        knock(bench, window, times=n)
+        done += n
+        time.sleep(0.5)  # the queued clicks are handled
+        take("clicks", done)
+    menu_first_item(bench, window)
+    started = time.monotonic()
+    while (elapsed := time.monotonic() - started) < auto_seconds:
+        time.sleep(min(every_seconds, auto_seconds - elapsed))
+        take("auto", done + int(time.monotonic() - started))
+    menu_first_item(bench, window)  # auto merit off again
+    return samples
+
+
+def format_sample(s, first):
+    return (f"{s['time'] - first['time']:8.1f} s  {s['phase']:6} knocks {s['knocks']:6}  "
+            f"workingSet {s['workingSet'] / 1024:8.0f} KB  rss {s['rss'] / 1024:8.0f} KB  "
+            f"gdi {s['gdi']:4}  user {s['user']:4}  handles {s['handles']:4}  "
+            f"topWindows {s['topWindows']:2}  threads {s['threads']:3}  fds {s['fds']:4}")
+
+
+def drift(samples):
+    """Each measure's change from the baseline to the last sample, and its range."""
+    settled = samples
+    out = {}
+    for key in FLAT_MEASURES + MEMORY_MEASURES:
+        values = [s[key] for s in settled]
+        out[key] = {"first": values[0], "last": values[-1], "change": values[-1] - values[0],
+                    "min": min(values), "max": max(values)}
+    return out
