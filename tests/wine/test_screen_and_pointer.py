@@ -43,7 +43,9 @@ class Drags(ProgramCase):
     def drag(self, start, end, steps=20, release=True):
         """Presses at start, moves the pointer to end in steps, releases there."""
         self.bench.move(*start)
+        time.sleep(0.3)  # the program has seen the pointer arrive before the press
         self.bench.press()
+        time.sleep(0.3)
         for i in range(1, steps + 1):
             self.bench.move(start[0] + (end[0] - start[0]) * i // steps,
                             start[1] + (end[1] - start[1]) * i // steps)
