@@ -1,5 +1,5 @@
-// Times the knock inside the real program (its start-up, engine and sound file), and the
-// two ways of driving the sound: close, open and play on every knock, or one open device
+// Times the knock inside the real program (its start-up, engine and sound file; the sound
+// itself is driven on the program's sound thread), and the two ways of driving the sound: close, open and play on every knock, or one open device
 // restarted from the beginning. Prints one line of JSON.
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include "knock_sound.h"
 #include "mci_sound_cue.h"
 #include "merit_program.h"
+#include "system_sound.h"
 
 namespace {
 
@@ -75,9 +76,11 @@ int wmain(int argc, wchar_t** argv) {
   const std::u16string path = form.programDirectory() + u"\\木鱼.mp3";
   const Stats knock = time(runs, [&] { program.widget().knock(); });
   pump(300);
-  const Stats reopen = time(runs, [&] { merit::playMciSound(form, path, u"每次", 0); });
+  // The two ways of driving the device, each on this thread so its own cost is seen.
+  merit::win32::SystemSound system;
+  const Stats reopen = time(runs, [&] { merit::playMciSound(system, path, u"每次", 0); });
   merit::KnockSound reused(u"复用");
-  const Stats reuse = time(runs, [&] { reused.play(form, form, path); });
+  const Stats reuse = time(runs, [&] { reused.play(system, system, path); });
 
   std::printf("{");
   print("knock", knock, false);
@@ -85,6 +88,9 @@ int wmain(int argc, wchar_t** argv) {
   print("soundReused", reuse, true);
   std::printf("}\n");
   std::fflush(stdout);
-  form.sendSoundCommand(u"close all");
+  // Devices are closed by the thread that opened them (the program's own by its sound
+  // thread, when the program object goes).
+  system.sendSoundCommand(u"close 每次");
+  system.sendSoundCommand(u"close 复用");
   return 0;
 }

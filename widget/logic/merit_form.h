@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "knock_sound.h"
-#include "mci_sound_cue.h"
 
 namespace merit {
 
@@ -34,7 +32,7 @@ struct ScreenPoint {
   friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
 };
 
-class MeritForm : public SoundCommandSink, public FileProbe {
+class MeritForm {
  public:
   // Positions: writes keep the size and clamp to ±kit::kPositionLimit.
   virtual int32_t left(ControlName control) const = 0;
@@ -61,6 +59,10 @@ class MeritForm : public SoundCommandSink, public FileProbe {
   // Shows the menu's popup entries with the top-left corner at `at` and returns the chosen
   // command once it closes, or nothing when closed without a choice.
   virtual std::optional<int32_t> openPopup(ScreenPoint at) = 0;
+
+  // Plays the knock's sound file from its beginning (restarting it if it still plays) and
+  // returns at once; a missing or unplayable file is silence.
+  virtual void playKnockSound(std::u16string_view path) = 0;
 
   // Brings the kit's drawing up to date.
   virtual void updateCache() = 0;

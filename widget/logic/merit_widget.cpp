@@ -33,7 +33,7 @@ int32_t nextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint3
 void MeritWidget::knock() {
   {
     const std::u16string path = form_.programDirectory() + std::u16string(kSoundFile);
-    sound_.play(form_, form_, path);
+    form_.playKnockSound(path);
   }
   // The label shows the true count: the n-th knock writes n.
   const int32_t count = nextCount(state_.meritCount);

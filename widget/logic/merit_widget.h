@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "event_dispatch.h"
-#include "knock_sound.h"
 #include "merit_form.h"
 
 namespace merit {
@@ -50,7 +49,6 @@ class MeritWidget {
  private:
   MeritForm& form_;
   MeritState state_;
-  KnockSound sound_{u"木鱼"};  // the one alias every knock restarts
 };
 
 }  // namespace merit

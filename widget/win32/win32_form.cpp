@@ -1,6 +1,5 @@
 #include "win32_form.h"
 
-#include <mmsystem.h>
 
 #include "control_position.h"
 #include "resource_ids.h"
@@ -206,23 +205,11 @@ std::optional<int32_t> Win32Form::openPopup(ScreenPoint at) {
 
 void Win32Form::updateCache() { kit_.updateCache(); }
 
-uint32_t Win32Form::sendSoundCommand(std::u16string_view command) {
-  const std::wstring text(command.begin(), command.end());
-  return mciSendStringW(text.c_str(), nullptr, 0, nullptr);
-}
+void Win32Form::playKnockSound(std::u16string_view path) { sound_.play(path); }
 
-std::optional<FileStamp> Win32Form::fileStamp(std::u16string_view path) const {
-  const std::wstring name(path.begin(), path.end());
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return std::nullopt;
-  }
-  return FileStamp{(uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
-                   (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
-                       data.ftLastWriteTime.dwLowDateTime};
+void Win32Form::endProgram(int32_t exitCode) {
+  sound_.stop();  // no multimedia call may be cut off half-way by the end of the process
+  ExitProcess(static_cast<UINT>(exitCode));
 }
-
-void Win32Form::endProgram(int32_t exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
 
 }  // namespace merit::win32

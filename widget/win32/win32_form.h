@@ -14,6 +14,7 @@
 #include "kit.h"
 #include "menu_model.h"
 #include "merit_form.h"
+#include "sound_worker.h"
 #include "timer_rule.h"
 
 namespace merit::win32 {
@@ -47,8 +48,7 @@ class Win32Form final : public MeritForm {
   ScreenPoint cursorPosition() const override;
   std::optional<int32_t> openPopup(ScreenPoint at) override;
   void updateCache() override;
-  uint32_t sendSoundCommand(std::u16string_view command) override;
-  std::optional<FileStamp> fileStamp(std::u16string_view path) const override;
+  void playKnockSound(std::u16string_view path) override;
   const std::u16string& programDirectory() const override { return programDirectory_; }
   void endProgram(int32_t exitCode) override;
 
@@ -68,6 +68,7 @@ class Win32Form final : public MeritForm {
   std::array<kit::TimerRule, kTimers> timers_{kit::TimerRule(0), kit::TimerRule(0),
                                               kit::TimerRule(0)};
   kit::MenuModel menu_{layout::kMenuItems};
+  SoundWorker sound_;
 };
 
 }  // namespace merit::win32

@@ -170,6 +170,8 @@ std::optional<int32_t> RecordingForm::openPopup(ScreenPoint at) {
 
 void RecordingForm::updateCache() { log("updateCache"); }
 
+void RecordingForm::playKnockSound(std::u16string_view path) { sound_.play(*this, *this, path); }
+
 std::optional<FileStamp> RecordingForm::fileStamp(std::u16string_view) const {
   return soundFile;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "knock_sound.h"
 #include "menu_model.h"
 #include "merit_form.h"
 #include "timer_rule.h"
@@ -19,7 +20,9 @@ namespace merit::testing {
 
 std::string utf8(std::u16string_view text);
 
-class RecordingForm final : public MeritForm {
+// The knock's sound runs through the shipped player, synchronously, against the fake's
+// own command log and file.
+class RecordingForm final : public MeritForm, public SoundCommandSink, public FileProbe {
  public:
   // Everything as stored in the form; the window at (100, 200).
   RecordingForm();
@@ -40,6 +43,7 @@ class RecordingForm final : public MeritForm {
   ScreenPoint cursorPosition() const override;
   std::optional<int32_t> openPopup(ScreenPoint at) override;
   void updateCache() override;
+  void playKnockSound(std::u16string_view path) override;
   uint32_t sendSoundCommand(std::u16string_view command) override;
   std::optional<FileStamp> fileStamp(std::u16string_view path) const override;
   const std::u16string& programDirectory() const override;
@@ -86,6 +90,7 @@ class RecordingForm final : public MeritForm {
  private:
   void log(std::string call) const { calls.push_back(std::move(call)); }
 
+  KnockSound sound_{u"木鱼"};
   std::map<ControlName, ControlState> controls_;
   std::map<TimerName, kit::TimerRule> timers_;
   kit::MenuModel menu_;

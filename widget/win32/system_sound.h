@@ -1,0 +1,16 @@
+// The multimedia command-string interface and the file look-up that the knock's sound
+// player needs, as the system provides them.
+#pragma once
+
+#include "knock_sound.h"
+#include "mci_sound_cue.h"
+
+namespace merit::win32 {
+
+class SystemSound final : public SoundCommandSink, public FileProbe {
+ public:
+  uint32_t sendSoundCommand(std::u16string_view command) override;
+  std::optional<FileStamp> fileStamp(std::u16string_view path) const override;
+};
+
+}  // namespace merit::win32
