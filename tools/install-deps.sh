@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   wine wine32:i386 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
   gstreamer1.0-plugins-good:i386 gstreamer1.0-libav:i386
-  sox libsox-fmt-mp3 lame librsvg2-bin icoutils zip unzip dpkg-dev
+  sox libsox-fmt-mp3 lame librsvg2-bin icoutils zip unzip dpkg-dev libx11-dev libxtst-dev
   python3
 )
 

@@ -63,7 +63,7 @@ class WindowOnStandardDesktop(ProgramCase):
 
     def test_current_directory_is_the_program_folder(self):
         cases = [
-            ("folder with spaces, Cyrillic and Japanese", "Папка с пробелами 日本語フォルダ"),
+            ("folder with spaces and letters outside code pages 936 and 1252", "폴더 โฟลเดอร์ Папка ♥"),
             ("drive root", None),
         ]
         for name, folder_name in cases:
