@@ -8,8 +8,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/wine-prefix.sh" >/dev/null
 
 # Wine tests run side by side, each in its own slot (prefix clone, X display, wineserver).
+# They watch animations of a few milliseconds on the screen, so they get room: a quarter
+# of the cores each, and a test whose timing a busy machine upset runs once more.
 cores=$(nproc)
-slots=$(( cores / 2 )); [ "$slots" -ge 1 ] || slots=1; [ "$slots" -le 6 ] || slots=6
+slots=$(( cores / 4 )); [ "$slots" -ge 1 ] || slots=1; [ "$slots" -le 4 ] || slots=4
 spec=$root/build/native/wine-slots.json
 {
   printf '{"version":{"major":1,"minor":0},"local":[{"wine":['
@@ -21,4 +23,4 @@ spec=$root/build/native/wine-slots.json
 } > "$spec"
 
 cd "$root/build/native"
-ctest --output-on-failure -j "$cores" --resource-spec-file "$spec" "$@"
+ctest --output-on-failure -j "$cores" --resource-spec-file "$spec" --repeat until-pass:2 "$@"

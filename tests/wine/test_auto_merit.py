@@ -24,8 +24,7 @@ class AutoMerit(ProgramCase):
         program, w = self.start()
         with wh.FastGrab(self.bench) as grab:
             menu, off_shot, rows = self.menu_shot(w)
-            wh.choose_item(self.bench, menu, AUTO_MERIT)
-            on_at = time.monotonic()
+            on_at = wh.choose_item(self.bench, menu, AUTO_MERIT)
             self.assertEqual(self.count_at(grab, w, on_at, 0.6), "",
                              "the first knock comes a full second after switching on")
             self.assertEqual(self.count_at(grab, w, on_at, 3.5), "3",
@@ -37,8 +36,7 @@ class AutoMerit(ProgramCase):
             self.assertEqual(wh.check_mark_ink(on_shot, rows[EXIT]), 0)
             self.assertEqual(wh.check_mark_ink(off_shot, rows[AUTO_MERIT]), 0)
             # Chosen with the right button this time: either button chooses.
-            wh.choose_item(self.bench, menu, AUTO_MERIT, button=3)
-            off_at = time.monotonic()
+            off_at = wh.choose_item(self.bench, menu, AUTO_MERIT, button=3)
             reached = wh.counter_digits(grab.client(w))
             self.assertIn(reached, ("3", "4"))
             self.assertEqual(self.count_at(grab, w, off_at, 1.6), reached,

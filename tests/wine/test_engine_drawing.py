@@ -131,9 +131,9 @@ class EngineDrawing(HostCase):
                               "picture", "moved", square, 10, 10, 40, 40, 0, 255, 0,
                               "picture", "turned", bar, 120, 10, 100, 100, 0, 255, 0,
                               "picture", "faded", square, 250, 10, 40, 40, 0, 255, 0,
-                              "step", 1500, "moved", "top", 140,
-                              "step", 1500, "turned", "angle", 90,
-                              "step", 1500, "faded", "transparency", 0)
+                              "step", 4000, "moved", "top", 140,
+                              "step", 4000, "turned", "angle", 90,
+                              "step", 4000, "faded", "transparency", 0)
         before = run.settled_shot()
         self.assertFalse([l for l in run.lines() if l.startswith("step")],
                          "the first picture must be taken before the writes")
@@ -165,7 +165,7 @@ class EngineDrawing(HostCase):
         run = self.start_host("client", 212, 80,
                               "label", "given", text, 10, 10, 192, 24, 255, 0,
                               "label", "written", "今日功德：", 10, 46, 192, 24, 255, 0,
-                              "step", 1500, "written", "title", text)
+                              "step", 4000, "written", "title", text)
         given = (10, 10, 192, 24)
         written = (10, 46, 192, 24)
         before = run.settled_shot()

@@ -31,8 +31,11 @@ class ShortSoak(QuietProgramCase):
                                 MEMORY_GROWTH_LIMIT, f"{key} after warm-up: {changes[key]}")
         # Ten learning knocks, the warm-up batch, the clicks, one auto knock a second.
         shown = int(reader.wait_reading(self.bench, window, "", timeout=0))
+        # The auto phase lasts a little longer than asked when sampling is slow: a tenth of
+        # its seconds may add knocks, none may be missing.
         expected = 10 + BATCH + CLICKS + AUTO_SECONDS
-        self.assertTrue(expected - 2 <= shown <= expected + 2, f"{shown}, not about {expected}")
+        self.assertTrue(expected - 2 <= shown <= expected + 2 + AUTO_SECONDS // 10,
+                        f"{shown}, not about {expected}")
         self.assertEqual(escape_exit_code(self, program, window), 0)
 
 

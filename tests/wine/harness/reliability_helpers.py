@@ -158,7 +158,10 @@ class DigitReader:
         """The steady reading; waits (up to timeout) for it to become `expected`."""
         deadline = time.monotonic() + timeout
         while True:
-            reading = self.read(wait_steady(bench, lambda: counter_image(bench, window)))
+            # A storm of input may keep the counter changing for a long while.
+            left = max(1.0, deadline - time.monotonic())
+            reading = self.read(wait_steady(bench, lambda: counter_image(bench, window),
+                                            timeout=left))
             if reading == expected or time.monotonic() > deadline:
                 return reading
             time.sleep(0.2)

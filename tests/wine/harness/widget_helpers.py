@@ -451,12 +451,15 @@ def check_mark_ink(image, rows):
 
 
 def choose_item(bench, menu_window, index, button=1):
-    """Clicks the index-th item (by its text's rows) of the open popup menu."""
+    """Clicks the index-th item (by its text's rows) of the open popup menu; returns the
+    monotonic time of the click (waiting for the menu to close takes a while)."""
     with FastGrab(bench) as grab:
         shot = grab.grab(rect_box(menu_window["rect"]))
     rows = menu_rows(shot)
     top, bottom = rows[index]
     left, top_edge = menu_window["rect"][:2]
     click_at(bench, left + shot.width // 2, top_edge + (top + bottom) // 2, button=button)
+    clicked = time.monotonic()
     bench.wait_until(lambda: not bench.windows(MENU_CLASS), timeout=5,
                      what="the popup menu to close")
+    return clicked
