@@ -9,7 +9,7 @@ class Control {
  public:
   explicit Control(ControlSettings s) : settings(std::move(s)) {}
 
-  ControlSettings settings;  // picture stays at full size; bounds is the current box
+  ControlSettings settings;  // bounds is the current box
   // Pictures: the fitted place inside the box (relative to its top-left), the picture
   // scaled to it and the part of that with ink.
   Rect fitted;

@@ -6,6 +6,7 @@
 #include "control.h"
 #include "fit.h"
 #include "pixel.h"
+#include "png_decode.h"
 
 namespace exui {
 
@@ -65,11 +66,17 @@ void Scene::markIf(bool wasVisible, Rect before, const Control& c) {
 
 void Scene::prepare(Control& c) {
   if (c.settings.kind != ControlKind::PictureBox) return;
-  const Rect box = c.settings.bounds;
-  const Rect fit = fitInto(c.settings.picture.size(), box);
+  ControlSettings& s = c.settings;
+  if (s.picture.empty() && !s.encodedPicture.empty()) {
+    s.picture = decodePng(s.encodedPicture.data(), s.encodedPicture.size()).image;
+  }
+  const Rect box = s.bounds;
+  const Rect fit = fitInto(s.picture.size(), box);
   c.fitted = fit.translated(-box.left, -box.top);
-  c.scaled = scaleArea(c.settings.picture, fit.size());
+  c.scaled = scaleArea(s.picture, fit.size());
   c.scaledInk = inkBounds(c.scaled);
+  // Only the scaled copy is drawn; the PNG can give the full size back when needed.
+  if (!s.encodedPicture.empty()) s.picture = Image();
 }
 
 void Scene::setBounds(Control* c, Rect r) {

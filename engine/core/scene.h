@@ -19,6 +19,9 @@ struct ControlSettings {
   int32_t transparency = 255;  // 0 invisible .. 255 opaque
   int32_t angle = 0;           // degrees clockwise on screen (pictures)
   Image picture;               // decoded, full size (pictures)
+  // The PNG the picture came from. When given, the full-size picture is let go once it
+  // has been scaled to its box and decoded again only if the box changes size.
+  std::vector<uint8_t> encodedPicture;
   std::u16string text;         // shown text (labels)
   std::string title;           // the title bytes as the program wrote them (labels)
   FontSpec font;

@@ -84,6 +84,7 @@ ExuiControl create(ControlKind kind, ExuiHostWindow host, int32_t left, int32_t 
       exui::DecodedPng png = exui::decodePng(binding->picture, binding->pictureSize);
       if (!png.ok) return nullptr;
       settings.picture = std::move(png.image);
+      settings.encodedPicture.assign(binding->picture, binding->picture + binding->pictureSize);
     }
     if (kind == ControlKind::Label) {
       settings.text = copyText(binding->text);

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "fake_rasterizer.h"
+#include "png_decode.h"
+#include "png_writer.h"
 #include "scene.h"
 
 namespace exui {
@@ -204,6 +206,38 @@ TEST_F(SceneFixture, TransparencyIsClampedAndMultiplies) {
   scene.setTransparency(fish, -1);
   EXPECT_EQ(scene.transparency(fish), 0);
   EXPECT_EQ(full().at(40, 28), kFace);
+}
+
+}  // namespace
+}  // namespace exui
+
+namespace exui {
+namespace {
+
+// A picture given with its PNG lets go of the full-size copy, and a box that changes size
+// decodes it again: it draws exactly as a picture that kept its full size.
+TEST(PictureFromPng, ResizedBoxDrawsAsIfTheFullSizeWereKept) {
+  std::vector<uint32_t> argb;
+  for (uint32_t y = 0; y < 30; ++y)
+    for (uint32_t x = 0; x < 40; ++x) argb.push_back(0xFF000000u | (x * 6u << 16) | (y * 8u));
+  const std::vector<uint8_t> png = encodePng(rgbaPicture(40, 30, argb));
+  ASSERT_FALSE(png.empty());
+  Image full = decodePng(png.data(), png.size()).image;
+
+  FakeRasterizer text;
+  Scene kept(text, kFace), reloaded(text, kFace);
+  Control* a = kept.add(picture({0, 0, 20, 20}, full, -20));
+  ControlSettings s = picture({0, 0, 20, 20}, full, -20);
+  s.encodedPicture = png;
+  Control* b = reloaded.add(std::move(s));
+  for (Rect box : {Rect{0, 0, 20, 20}, Rect{2, 3, 52, 43}, Rect{0, 0, 9, 31}}) {
+    kept.setBounds(a, box);
+    reloaded.setBounds(b, box);
+    Image x(60, 50), y(60, 50);
+    kept.render(x, x.rect());
+    reloaded.render(y, y.rect());
+    EXPECT_EQ(x.pixels, y.pixels) << box.width() << "x" << box.height();
+  }
 }
 
 }  // namespace
