@@ -3,7 +3,7 @@
 references and goals. Figures are for reading: nothing here passes or fails.
 
 Runs on one Wine bench (its own Xvfb and wineserver, kept for the whole run so every
-program pays the same). The slot comes from CTEST_RESOURCE_GROUP_0_WINE like the tests'.
+program pays the same). The slot comes from SANDALBY_WINE_SLOT.
 """
 import argparse
 import json

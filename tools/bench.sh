@@ -14,7 +14,7 @@ echo "== engine frame benchmark (native)"
   --benchmark_out_format=json --benchmark_color=false
 
 # The bench's own Wine slot (prefix clone, display, wineserver), apart from the tests'.
-export CTEST_RESOURCE_GROUP_0_WINE=${CTEST_RESOURCE_GROUP_0_WINE:-id:30,slots:1}
+export SANDALBY_WINE_SLOT=${SANDALBY_WINE_SLOT:-30}
 echo "== figures under Wine"
 PYTHONDONTWRITEBYTECODE=1 python3 "$root/bench/wine_bench.py" --engine-json "$out/engine.json" \
   --json "$out/figures.json" "$@" | tee "$out/table.md"

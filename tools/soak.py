@@ -21,7 +21,7 @@ def main():
     parser.add_argument("--every", type=float, default=30, help="seconds between samples")
     parser.add_argument("--slot", type=int, default=40)
     args = parser.parse_args()
-    os.environ["CTEST_RESOURCE_GROUP_0_WINE"] = f"id:{args.slot},slots:1"
+    os.environ["SANDALBY_WINE_SLOT"] = str(args.slot)
 
     with QuietBench() as bench:
         program = bench.start()

@@ -12,15 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # of the cores each, and a test whose timing a busy machine upset runs once more.
 cores=$(nproc)
 slots=$(( cores / 4 )); [ "$slots" -ge 1 ] || slots=1; [ "$slots" -le 4 ] || slots=4
-spec=$root/build/native/wine-slots.json
-{
-  printf '{"version":{"major":1,"minor":0},"local":[{"wine":['
-  for ((i = 0; i < slots; i++)); do
-    [ "$i" -eq 0 ] || printf ','
-    printf '{"id":"%d","slots":1}' "$i"
-  done
-  printf ']}]}\n'
-} > "$spec"
+export SANDALBY_WINE_SLOTS=$slots
 
 cd "$root/build/native"
-ctest --output-on-failure -j "$cores" --resource-spec-file "$spec" --repeat until-pass:2 "$@"
+ctest --output-on-failure -j "$cores" --repeat until-pass:2 "$@"

@@ -4,9 +4,9 @@ sound, and helpers to drive and observe the Windows programs under test.
 One bench is one test's world: its own Xvfb, its own wineserver (on one of the prepared
 prefixes, chosen by ctest's resource allocation), its own captured sound file.
 """
+import fcntl
 import json
 import os
-import re
 import shutil
 import struct
 import subprocess
@@ -31,11 +31,31 @@ class BenchError(AssertionError):
     pass
 
 
+_held_slot = None  # (number, open lock file) for the life of this process
+
+
 def _slot():
-    # ctest hands each test one "wine" slot: CTEST_RESOURCE_GROUP_0_WINE=id:N,slots:1
-    spec = os.environ.get("CTEST_RESOURCE_GROUP_0_WINE", "")
-    match = re.search(r"id:(\d+)", spec)
-    return int(match.group(1)) if match else 0
+    """The Wine slot (prefix clone, wineserver) this process uses: SANDALBY_WINE_SLOT when
+    given (tools that run beside the tests pick their own), otherwise the first of
+    SANDALBY_WINE_SLOTS slots that no other test process holds, waiting for one to free."""
+    global _held_slot
+    if os.environ.get("SANDALBY_WINE_SLOT"):
+        return int(os.environ["SANDALBY_WINE_SLOT"])
+    if _held_slot:
+        return _held_slot[0]
+    count = int(os.environ.get("SANDALBY_WINE_SLOTS", "1"))
+    WINE_DIR.mkdir(parents=True, exist_ok=True)
+    while True:
+        for number in range(count):
+            lock = open(WINE_DIR / f"slot-{number}.lock", "w")
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                lock.close()
+                continue
+            _held_slot = (number, lock)
+            return number
+        time.sleep(0.2)
 
 
 def _prefix_for(slot):
