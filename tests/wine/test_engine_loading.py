@@ -90,6 +90,10 @@ class EngineLoading(ProgramCase):
             ("a library lacking an export", [self.stub_beside]),
             ("an INI naming a path that does not exist",
              [lambda: self.ini_naming("C:\\nowhere\\ExuiKrnln.dll")]),
+            ("an empty INI", [lambda: self.ini_naming("", ending="")]),
+            # Only the first 255 bytes count: a longer text names no file.
+            ("an INI longer than 255 bytes",
+             [lambda: self.ini_naming("C:\\" + "d" * 300 + "\\ExuiKrnln.dll")]),
         ]
         for name, setups in cases:
             with self.subTest(name):
@@ -110,6 +114,9 @@ class EngineLoading(ProgramCase):
             ("at the INI's path, ending in CR LF", [lambda: self.engine_elsewhere_by_ini("\r\n")]),
             ("at the INI's path, ending in blanks and LF",
              [lambda: self.engine_elsewhere_by_ini("  \t\n\n")]),
+            # Whatever follows the first 255 bytes is not read.
+            ("at the INI's path, in its first 255 bytes of more",
+             [lambda: self.engine_elsewhere_by_ini(" " * 260 + "not part of the path")]),
             ("at the INI's path, past a library lacking an export",
              [self.stub_beside, lambda: self.engine_elsewhere_by_ini("\r\n")]),
         ]
