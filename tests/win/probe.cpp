@@ -5,6 +5,7 @@
 #include <psapi.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -137,6 +138,46 @@ int describeWindows(const std::wstring& cls) {
   return 0;
 }
 
+// Handles of a process from the system's handle table. Wine leaves GetProcessHandleCount
+// at 0 but lists every handle here.
+struct HandleEntry {
+  USHORT process;
+  USHORT creatorBackTrace;
+  UCHAR objectType;
+  UCHAR attributes;
+  USHORT value;
+  PVOID object;
+  ULONG access;
+};
+
+DWORD countHandles(DWORD pid) {
+  using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+  auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return 0;
+  constexpr ULONG kSystemHandleInformation = 16;
+  constexpr LONG kLengthMismatch = static_cast<LONG>(0xC0000004);
+  std::vector<unsigned char> buffer(1 << 16);
+  for (;;) {
+    ULONG needed = 0;
+    LONG status = query(kSystemHandleInformation, buffer.data(),
+                        static_cast<ULONG>(buffer.size()), &needed);
+    if (status == kLengthMismatch && buffer.size() < (64u << 20)) {
+      buffer.resize((std::max)(buffer.size() * 2, static_cast<size_t>(needed) + 4096));
+      continue;
+    }
+    if (status != 0) return 0;
+    break;
+  }
+  ULONG count = *reinterpret_cast<ULONG*>(buffer.data());
+  const auto* entries = reinterpret_cast<const HandleEntry*>(buffer.data() + sizeof(void*));
+  DWORD mine = 0;
+  for (ULONG i = 0; i < count; ++i) {
+    if (entries[i].process == static_cast<USHORT>(pid)) ++mine;
+  }
+  return mine;
+}
+
 int describeProcess(DWORD pid) {
   HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
   if (!process) {
@@ -145,6 +186,7 @@ int describeProcess(DWORD pid) {
   }
   DWORD handles = 0;
   GetProcessHandleCount(process, &handles);
+  if (handles == 0) handles = countHandles(pid);
   PROCESS_MEMORY_COUNTERS_EX memory{};
   memory.cb = sizeof memory;
   GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
