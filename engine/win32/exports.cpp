@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "code_page_936.h"
 #include "exui_abi.h"
 #include "host_surface.h"
 #include "png_decode.h"
@@ -35,27 +36,6 @@ ControlEntry* find(ExuiControl handle) {
   auto& controls = engine().controls;
   auto it = controls.find(static_cast<const ControlEntry*>(handle));
   return it == controls.end() ? nullptr : it->second.get();
-}
-
-std::u16string fromCodePage936(const char* bytes) {
-  if (!bytes || !*bytes) return {};
-  int n = MultiByteToWideChar(936, 0, bytes, -1, nullptr, 0);
-  if (n <= 1) return {};
-  std::u16string text(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(936, 0, bytes, -1, reinterpret_cast<wchar_t*>(text.data()), n);
-  text.resize(static_cast<size_t>(n - 1));
-  return text;
-}
-
-std::string toCodePage936(const std::u16string& text) {
-  if (text.empty()) return {};
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.c_str());
-  int n = WideCharToMultiByte(936, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string bytes(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(936, 0, wide, -1, bytes.data(), n, nullptr, nullptr);
-  bytes.resize(static_cast<size_t>(n - 1));
-  return bytes;
 }
 
 std::u16string copyText(const uint16_t* text) {
@@ -88,7 +68,7 @@ ExuiControl create(ControlKind kind, ExuiHostWindow host, int32_t left, int32_t 
     }
     if (kind == ControlKind::Label) {
       settings.text = copyText(binding->text);
-      settings.title = toCodePage936(settings.text);
+      settings.title = winapi::toCodePage936(settings.text);
       settings.font = {copyText(binding->fontFace), binding->fontSize, binding->fontStyle};
       settings.textColor = binding->textColor;
     }
@@ -126,7 +106,8 @@ int32_t setProperty(ControlEntry& c, int32_t index, void* value) {
       const char* bytes = *static_cast<const char* const*>(value);
       std::string copy = bytes ? bytes : "";
       if (copy == scene.title(c.control)) return EXUI_OK;
-      scene.setTitle(c.control, std::move(copy), fromCodePage936(bytes));
+      std::u16string text = winapi::fromCodePage936(copy);
+      scene.setTitle(c.control, std::move(copy), std::move(text));
       return EXUI_OK;
     }
     default:

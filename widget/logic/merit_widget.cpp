@@ -6,7 +6,6 @@
 #include "counter_text.h"
 #include "exui_abi.h"
 #include "form_layout.h"
-#include "knock_sound.h"
 #include "numeric_conversion.h"
 
 namespace merit {

@@ -1,6 +1,7 @@
 #include "win32_form.h"
 
 
+#include "code_page_936.h"
 #include "control_position.h"
 #include "resource_ids.h"
 #include "win32_handle.h"
@@ -27,17 +28,6 @@ Resource pictureResource(HINSTANCE instance, layout::Picture picture) {
 
 const uint16_t* utf16(const std::u16string& s) {
   return reinterpret_cast<const uint16_t*>(s.c_str());
-}
-
-// The engine takes titles in code page 936, whatever the system's code page is.
-std::string toCodePage936(std::u16string_view text) {
-  if (text.empty()) return {};
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-  const int length = static_cast<int>(text.size());
-  int n = WideCharToMultiByte(936, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(936, 0, wide, length, bytes.data(), n, nullptr, nullptr);
-  return bytes;
 }
 
 kit::ControlKind kitKind(layout::ControlKind kind) {
@@ -160,7 +150,7 @@ void Win32Form::setAngle(ControlName name, int32_t value) {
 }
 
 void Win32Form::setTitle(ControlName name, std::u16string_view text) {
-  if (kit::KitControl* c = control(name)) c->setTitle(toCodePage936(text).c_str());
+  if (kit::KitControl* c = control(name)) c->setTitle(winapi::toCodePage936(text).c_str());
 }
 
 int32_t Win32Form::period(TimerName timer) const { return timers_[indexOf(timer)].period(); }

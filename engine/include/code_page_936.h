@@ -1,0 +1,31 @@
+// Titles travel between the program and the engine as code-page-936 bytes; both sides
+// convert with code page 936 explicitly, whatever the system's own code page is.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace winapi {
+
+inline std::string toCodePage936(std::u16string_view text) {
+  if (text.empty()) return {};
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int length = static_cast<int>(text.size());
+  const int n = WideCharToMultiByte(936, 0, wide, length, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(936, 0, wide, length, bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
+
+inline std::u16string fromCodePage936(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int length = static_cast<int>(bytes.size());
+  const int n = MultiByteToWideChar(936, 0, bytes.data(), length, nullptr, 0);
+  std::u16string text(static_cast<size_t>(n), u'\0');
+  MultiByteToWideChar(936, 0, bytes.data(), length, reinterpret_cast<wchar_t*>(text.data()), n);
+  return text;
+}
+
+}  // namespace winapi
