@@ -9,7 +9,7 @@
 #include <numbers>
 #include <string>
 
-#include "compose.h"
+#include "rotate.h"
 #include "fit.h"
 #include "pictures.h"
 #include "scene.h"

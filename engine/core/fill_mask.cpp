@@ -1,6 +1,7 @@
+#include "fill_mask.h"
+
 #include <algorithm>
 
-#include "compose.h"
 #include "pixel.h"
 
 namespace exui {

@@ -20,7 +20,8 @@ struct DecodedPng {
 };
 
 // Any colour type and depth comes out as 8-bit RGBA, premultiplied. Garbage gives
-// ok == false with a message; it never crashes and never leaks.
+// ok == false with a message and leaks nothing. A picture too large for memory throws
+// std::bad_alloc, which the engine's exports turn into their error result.
 DecodedPng decodePng(const uint8_t* data, size_t size);
 
 }  // namespace exui

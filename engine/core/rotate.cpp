@@ -1,12 +1,31 @@
-// Turned, bilinear, source-over drawing. Each destination row is clipped to the exact
-// span whose samples can reach the source's ink, then walked with 16.16 fixed-point
-// source coordinates.
+// Turned, bilinear, source-over drawing.
+//
+// Where a destination pixel's colour comes from. Turning by angle a clockwise on screen
+// (y points down) takes a source point s, measured from the picture's centre, to
+//   d = c + R s,   R = [cos -sin; sin cos]          (Mapping::dstX, dstY)
+// Drawing walks the destination instead and asks where each pixel centre came from,
+// through the inverse turn R^T = [cos sin; -sin cos]:
+//   u =  cos (x + 1/2 - cx) + sin (y + 1/2 - cy) + w/2 - 1/2      (Mapping::u, v)
+//   v = -sin (x + 1/2 - cx) + cos (y + 1/2 - cy) + h/2 - 1/2
+// (+1/2 goes to the pixel's centre, -1/2 back to texel indices). Along a row x grows by
+// one, so u grows by cos and v by -sin: the inner loop only adds, in 16.16 fixed point
+// (the high 16 bits index the texel, the next 8 weigh it against its neighbours).
+//
+// Which pixels are worth visiting. A bilinear sample at u reads texels floor(u) and
+// floor(u) + 1, so it can see ink when u lies in [ink.left - 1, ink.right), and v
+// likewise: a one-texel fringe around the ink. The rows come from the turned ink box
+// grown by that fringe; within a row, clipSpan solves u0 + cos x and v0 - sin x for the
+// one span of x that lands inside both ranges.
+//
+// At no turn and whole-pixel placement every sample falls exactly on a texel, so a plain
+// copy (drawStraight) gives the same pixels without the arithmetic.
+#include "rotate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
 
-#include "compose.h"
 #include "pixel.h"
 
 namespace exui {

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "compose.h"
 #include "control.h"
+#include "fill_mask.h"
 #include "fit.h"
 #include "pixel.h"
 #include "png_decode.h"
+#include "rotate.h"
 
 namespace exui {
 
@@ -30,11 +31,6 @@ void Scene::remove(Control* c) {
   if (it == controls_.end()) return;
   if (visible(**it)) dirty_ = dirty_.united((*it)->settings.bounds);
   controls_.erase(it);
-}
-
-bool Scene::contains(const Control* c) const {
-  return std::any_of(controls_.begin(), controls_.end(),
-                     [c](const std::unique_ptr<Control>& p) { return p.get() == c; });
 }
 
 ControlKind Scene::kind(const Control* c) const { return c->settings.kind; }

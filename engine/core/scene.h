@@ -48,7 +48,6 @@ class Scene {
   // changes; never per frame.
   Control* add(ControlSettings s);
   void remove(Control* c);
-  bool contains(const Control* c) const;
 
   // The accessors below expect a control of this scene. Setters that do not fit the
   // control's kind store the value and draw nothing different.

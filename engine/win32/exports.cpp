@@ -24,7 +24,6 @@ struct Engine {
   std::vector<std::unique_ptr<HostSurface>> hosts;  // a destroyed window's lives on
                                                     // until its last control goes
   std::map<const ControlEntry*, std::unique_ptr<ControlEntry>> controls;
-  int32_t kitVersion = 0;
 };
 
 Engine& engine() {
@@ -138,10 +137,10 @@ int32_t getProperty(ControlEntry& c, int32_t index, void* value) {
 
 extern "C" {
 
-__declspec(dllexport) int32_t EXUI_CALL CallInternalFunction_Ex(int32_t function, void*,
-                                                                 int32_t, int32_t,
-                                                                 int32_t a3) {
-  if (function == EXUI_FN_SET_KIT_VERSION) engine().kitVersion = a3;
+// The kit announces its version here; this engine draws every version alike, so nothing
+// is kept.
+__declspec(dllexport) int32_t EXUI_CALL CallInternalFunction_Ex(int32_t, void*, int32_t,
+                                                                 int32_t, int32_t) {
   return 0;
 }
 

@@ -8,7 +8,5 @@ namespace kit {
 inline constexpr int32_t kPositionLimit = 32627;
 
 int32_t clampPosition(int32_t value);
-// Truncates toward zero first (saturating, see numeric_conversion.h), then clamps.
-int32_t clampPosition(double value);
 
 }  // namespace kit

@@ -66,8 +66,6 @@ class Kit {
   // and every attempt gives nothing.
   std::unique_ptr<KitControl> create(ControlKind kind, HWND host, ControlRect rect,
                                      const ExuiBinding& binding);
-  // True once a creation of every kind has been attempted.
-  bool everyKindTried() const { return triedKinds_ == 0b111; }
 
   void updateCache();
   EventDispatch& events() { return events_; }

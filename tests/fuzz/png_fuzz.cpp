@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "compose.h"
+#include "rotate.h"
 #include "fit.h"
 #include "png_decode.h"
 

@@ -14,6 +14,8 @@
 #include "kit_host_dialog.h"
 #include "kit_host_output.h"
 #include "kit_host_scene.h"
+#include "module_path.h"
+#include "program_directory.h"
 
 namespace {
 
@@ -28,20 +30,6 @@ struct Host {
   const std::vector<kit_host::StepPlan>* steps = nullptr;
 };
 Host host;
-
-std::u16string programDirectory() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  path.resize(path.find_last_of(L'\\'));
-  return {path.begin(), path.end()};
-}
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -84,7 +72,7 @@ int runScene(const std::vector<std::wstring>& args) {
     std::fprintf(stderr, "kit_host: %s\n", kit_host::utf8(error).c_str());
     return 2;
   }
-  kit::Kit kit(kit::loadEngine(programDirectory()));
+  kit::Kit kit(kit::loadEngine(merit::programDirectory(merit::win32::modulePath())));
   if (!kit.hasEngine()) {
     kit_host::printLine(L"no engine");
     return 1;

@@ -4,8 +4,9 @@
 #include <functional>
 #include <numbers>
 
-#include "compose.h"
+#include "fill_mask.h"
 #include "pixel.h"
+#include "rotate.h"
 
 namespace exui {
 namespace {

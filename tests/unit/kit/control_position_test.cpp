@@ -22,16 +22,6 @@ TEST(ClampPosition, KeepsWithinPlusMinus32627) {
   for (const auto& c : cases) EXPECT_EQ(kit::clampPosition(c.in), c.out) << c.in;
 }
 
-TEST(ClampPosition, TruncatesDoublesTowardZeroBeforeClamping) {
-  const struct {
-    double in;
-    int32_t out;
-  } cases[] = {{100.9, 100},       {-100.9, -100},   {-0.9, 0},      {32627.9, 32627},
-               {-32627.9, -32627}, {32628.0, 32627}, {1e300, 32627}, {-1e300, -32627},
-               {kInf, 32627},      {-kInf, -32627},  {kNaN, 0}};
-  for (const auto& c : cases) EXPECT_EQ(kit::clampPosition(c.in), c.out) << c.in;
-}
-
 TEST(TruncateToInt32, TruncatesTowardZeroAndSaturatesOutsideTheRange) {
   const struct {
     double in;

@@ -1,5 +1,5 @@
-// Drawing into a premultiplied image: fills, turned pictures and coverage masks. Every
-// function touches only pixels inside both clip and dst, and allocates nothing.
+// Turned pictures drawn into a premultiplied image. Every function touches only pixels
+// inside both clip and dst, and allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,6 @@
 #include "image.h"
 
 namespace exui {
-
-// Fills r with the colour as an opaque pixel (its alpha byte is ignored).
-void fillRect(Image& dst, Rect r, uint32_t opaqueArgb);
 
 // Draws src (premultiplied, at its final size) with its centre on (centerX, centerY) of
 // dst, turned by angleDegrees clockwise on screen, bilinear, source-over, all times
@@ -25,9 +22,5 @@ void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double ce
 // The premultiplied pixel that drawRotated would lay over dst pixel `at` at opacity 255.
 uint32_t rotatedPixel(const Image& src, double centerX, double centerY, double angleDegrees,
                       Point at);
-
-// Lays the colour (straight 0xAARRGGBB) through mask m placed with its top-left at `at`:
-// alpha = colour alpha * coverage * opacity, source-over.
-void drawMask(Image& dst, Rect clip, const Mask& m, Point at, uint32_t argb, uint32_t opacity);
 
 }  // namespace exui
