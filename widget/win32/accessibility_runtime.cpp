@@ -1,5 +1,7 @@
 #include "accessibility_runtime.h"
 
+#include <string>
+
 namespace merit::win32 {
 namespace {
 
@@ -9,8 +11,13 @@ bool bind(HMODULE module, const char* name, Fn& fn) {
   return fn != nullptr;
 }
 
+// By full path: a file of the same name beside the program must not be taken instead.
 winapi::UniqueModule loadSystemLibrary(const wchar_t* name) {
-  return winapi::UniqueModule(LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  const std::wstring path = std::wstring(folder, length) + L"\\" + name;
+  return winapi::UniqueModule(LoadLibraryW(path.c_str()));
 }
 
 }  // namespace
