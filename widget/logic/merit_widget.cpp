@@ -112,7 +112,11 @@ void MeritWidget::fishPointerState(int32_t a1) {
 void MeritWidget::fishRightButton() {
   const int32_t x = form_.cursorPosition().x;
   const int32_t y = form_.cursorPosition().y;
-  if (const auto chosen = form_.openPopup({x, y})) chooseMenuItem(*chosen);
+  openMenu({x, y});
+}
+
+void MeritWidget::openMenu(ScreenPoint at) {
+  if (const auto chosen = form_.openPopup(at)) chooseMenuItem(*chosen);
 }
 
 void MeritWidget::bindFishEvents(kit::EventDispatch& dispatch, const void* fishControl) {

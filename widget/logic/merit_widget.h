@@ -42,6 +42,9 @@ class MeritWidget {
   // Binds the handlers above (and the knock on a click) to the fish's event numbers.
   void bindFishEvents(kit::EventDispatch& dispatch, const void* fishControl);
 
+  // The popup 菜单 with its top-left corner at `at` (the pointer, or the fish's centre
+  // when opened from the keyboard), then the chosen item.
+  void openMenu(ScreenPoint at);
   void chooseMenuItem(int32_t command);
 
   const MeritState& state() const { return state_; }

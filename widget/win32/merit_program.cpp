@@ -33,7 +33,31 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
     return;
   }
   widget_->bindFishEvents(kit_->events(), form_->handleOf(ControlName::Fish));
+  bindKeysAndScreenReaders();
   widget_->created();
+}
+
+MeritProgram::~MeritProgram() {
+  // The window outlives these; it must stop calling into them first.
+  if (window_ && *window_) {
+    window_->handlers().key = nullptr;
+    window_->handlers().contextMenu = nullptr;
+    window_->handlers().accessibleObject = nullptr;
+  }
+}
+
+void MeritProgram::bindKeysAndScreenReaders() {
+  const HWND window = window_->handle();
+  keys_ = std::make_unique<KeyboardCommands>(window, *form_, *widget_);
+  accessible_ = std::make_unique<AccessibleWindow>(window, *form_, *widget_);
+  MeritWindow::Handlers& h = window_->handlers();
+  h.key = [this](UINT message, WPARAM key, LPARAM flags) {
+    return keys_->onKey(message, key, flags);
+  };
+  h.contextMenu = [this](LPARAM position) { return keys_->onContextMenu(position); };
+  h.accessibleObject = [this](WPARAM wParam, LPARAM lParam) {
+    return accessible_->answer(wParam, lParam);
+  };
 }
 
 void MeritProgram::show(int how) {

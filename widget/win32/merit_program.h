@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include "keyboard_commands.h"
 #include "kit.h"
+#include "merit_accessible.h"
 #include "merit_widget.h"
 #include "merit_window.h"
 #include "win32_form.h"
@@ -23,6 +25,8 @@ class MeritProgram {
   MeritProgram(const MeritProgram&) = delete;
   MeritProgram& operator=(const MeritProgram&) = delete;
 
+  ~MeritProgram();
+
   std::optional<int> exitCode() const { return exitCode_; }
   void show(int how);
   HWND window() const { return window_->handle(); }
@@ -31,12 +35,15 @@ class MeritProgram {
 
  private:
   void onTimer(UINT_PTR id);
+  void bindKeysAndScreenReaders();
 
   std::optional<int> exitCode_;
   std::unique_ptr<kit::Kit> kit_;
   std::unique_ptr<MeritWindow> window_;
   std::unique_ptr<Win32Form> form_;
   std::unique_ptr<MeritWidget> widget_;
+  std::unique_ptr<KeyboardCommands> keys_;
+  std::unique_ptr<AccessibleWindow> accessible_;
 };
 
 }  // namespace merit::win32

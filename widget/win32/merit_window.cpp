@@ -93,6 +93,20 @@ LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         PostMessageW(window, WM_CLOSE, 0, 0);
         return 0;
       }
+      if (handlers_.key && handlers_.key(message, wParam, lParam)) return 0;
+      break;
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (handlers_.key && handlers_.key(message, wParam, lParam)) return 0;
+      break;
+    case WM_CONTEXTMENU:
+      if (handlers_.contextMenu && handlers_.contextMenu(lParam)) return 0;
+      break;
+    case WM_GETOBJECT:
+      if (handlers_.accessibleObject) {
+        if (const auto answer = handlers_.accessibleObject(wParam, lParam)) return *answer;
+      }
       break;
     case WM_GETMINMAXINFO: {
       // Keep the stored outer size even on a desktop smaller than the window.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 
 #include "win32_handle.h"
 
@@ -14,6 +15,12 @@ class MeritWindow {
  public:
   struct Handlers {
     std::function<void(UINT_PTR timerId)> timer;
+    // Key presses and releases (WM_KEYDOWN ... WM_SYSKEYUP): true when used.
+    std::function<bool(UINT message, WPARAM key, LPARAM flags)> key = {};
+    // WM_CONTEXTMENU's position: true when used.
+    std::function<bool(LPARAM position)> contextMenu = {};
+    // WM_GETOBJECT: the answer, or nothing for the system's default.
+    std::function<std::optional<LRESULT>(WPARAM, LPARAM)> accessibleObject = {};
   };
 
   MeritWindow(HINSTANCE instance, int left, int top, int width, int height, Handlers handlers);
@@ -21,6 +28,8 @@ class MeritWindow {
   MeritWindow& operator=(const MeritWindow&) = delete;
 
   HWND handle() const { return window_.get(); }
+  // For handlers that need the objects made after the window.
+  Handlers& handlers() { return handlers_; }
   explicit operator bool() const { return static_cast<bool>(window_); }
 
   // Runs the message loop until the window is gone; returns the exit code it posted.

@@ -1,6 +1,6 @@
 #include "win32_form.h"
 
-
+#include "accessible_parts.h"
 #include "code_page_936.h"
 #include "control_position.h"
 #include "resource_ids.h"
@@ -151,6 +151,11 @@ void Win32Form::setAngle(ControlName name, int32_t value) {
 
 void Win32Form::setTitle(ControlName name, std::u16string_view text) {
   if (kit::KitControl* c = control(name)) c->setTitle(winapi::toCodePage936(text).c_str());
+  if (name == ControlName::Counter) {
+    counterText_ = text;
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_, OBJID_CLIENT,
+                   static_cast<LONG>(access::Part::Counter));
+  }
 }
 
 int32_t Win32Form::period(TimerName timer) const { return timers_[indexOf(timer)].period(); }

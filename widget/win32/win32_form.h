@@ -50,6 +50,8 @@ class Win32Form final : public MeritForm {
   void updateCache() override;
   void playKnockSound(std::u16string_view path) override;
   const std::u16string& programDirectory() const override { return programDirectory_; }
+  // What the counter shows now (for screen readers, which also hear of each change).
+  const std::u16string& counterText() const { return counterText_; }
   void endProgram(int32_t exitCode) override;
 
  private:
@@ -68,6 +70,7 @@ class Win32Form final : public MeritForm {
   std::array<kit::TimerRule, kTimers> timers_{kit::TimerRule(0), kit::TimerRule(0),
                                               kit::TimerRule(0)};
   kit::MenuModel menu_{layout::kMenuItems};
+  std::u16string counterText_{layout::kCounterText};
   SoundWorker sound_;
 };
 

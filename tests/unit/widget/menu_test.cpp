@@ -62,6 +62,14 @@ TEST_F(MenuTest, AutoMeritTogglesTheCheckMarkAndTheTimer) {
   EXPECT_EQ(widget.state().meritCount, 0);
 }
 
+TEST_F(MenuTest, KeyboardOpensTheSameMenuAtAGivenPointWithoutThePointer) {
+  form.popupChoice = kAutoMeritCommand;
+  widget.openMenu({358, 318});
+  EXPECT_EQ(form.calls, (Calls{"openPopup(358,318)", "checkMark(20001)", "setCheckMark(20001,1)",
+                               "setPeriod(AutoMerit,1000)"}));
+  EXPECT_EQ(form.lastPopupEntries, entries(false));
+}
+
 TEST_F(MenuTest, ExitEndsAtOnceWithZeroEvenWithAutoMeritOn) {
   widget.chooseMenuItem(kAutoMeritCommand);
   rightClick(kExitCommand);

@@ -1,0 +1,132 @@
+"""Without a mouse: Space and Enter knock, Shift+F10 and the Menu key open the popup at
+the fish's centre and the keyboard chooses in it; screen readers find the fish and the
+counter by name and can knock."""
+import unittest
+
+from harness import keyboard_helpers as kh
+from harness import widget_helpers as wh
+from harness.program_case import ProgramCase
+from harness.reliability_helpers import CaptureProgramCase
+
+AUTO_MERIT = 0  # item index in the popup
+
+
+class Keyboard(CaptureProgramCase):
+    def test_space_and_enter_knock_once_per_press_with_the_sound(self):
+        program, w = self.start()
+        self.focus(w)
+        with wh.FastGrab(self.bench) as grab:
+            for key, digits in [("space", "1"), ("Return", "2"), ("space", "3")]:
+                with self.subTest(key=key, count=digits):
+                    kh.knock_with_sound(self, key, grab, w, digits)
+            # One more press gives exactly one more: no press above knocked twice.
+            self.bench.key("Return")
+            wh.wait_for_count(self.bench, grab, w, "4")
+
+    def test_a_held_key_knocks_once(self):
+        program, w = self.start()
+        self.focus(w)
+        with wh.FastGrab(self.bench) as grab:
+            for key, digits in [("space", "1"), ("Return", "3")]:
+                with self.subTest(key):
+                    kh.hold_key(self.bench, key, 1.0)
+                    wh.wait_for_count(self.bench, grab, w, digits)
+                    # After the release one press is exactly one more: the repeats knocked none.
+                    self.bench.key(key)
+                    wh.wait_for_count(self.bench, grab, w, str(int(digits) + 1))
+
+    def test_menu_keys_open_the_popup_at_the_fish_centre_and_escape_closes_it(self):
+        def right_button(w):
+            wh.click_fish(self.bench, w, button=3)
+
+        program, w = self.start()
+        self.focus(w)
+        centre = kh.fish_centre_on_screen(w)
+        opened = 0
+        with wh.FastGrab(self.bench) as grab:
+            for name, open_it in [("Shift+F10", lambda w: self.bench.key("shift+F10")),
+                                  ("Menu key", lambda w: self.bench.key("Menu")),
+                                  ("right button on the fish's centre", right_button)]:
+                with self.subTest(name):
+                    open_it(w)
+                    menu = self.bench.wait_window(wh.MENU_CLASS, timeout=5)
+                    left, top, width, height = wh.rect_box(menu["rect"])
+                    rows = wh.menu_rows(grab.grab((left, top, width, height)))
+                    self.bench.key("Escape")
+                    kh.wait_menu_closed(self.bench)
+                    self.assertTrue(program.running(), "Escape in the popup only closes it")
+                    self.assertLessEqual(abs(left - centre[0]), 2, f"menu at {menu['rect']}")
+                    self.assertLessEqual(abs(top - centre[1]), 2, f"menu at {menu['rect']}")
+                    self.assertEqual(menu["owner"], w["hwnd"])
+                    self.assertEqual(len(rows), 2, f"the two items, text rows {rows}")
+                    # The keys reach the window again, and no second popup has opened.
+                    opened += 1
+                    self.bench.key("space")
+                    wh.wait_for_count(self.bench, grab, w, str(opened))
+                    self.assertEqual(self.bench.windows(wh.MENU_CLASS), [])
+
+    def test_down_and_enter_choose_auto_merit(self):
+        program, w = self.start()
+        self.focus(w)
+        with wh.FastGrab(self.bench) as grab:
+            self.bench.key("shift+F10")
+            menu = self.bench.wait_window(wh.MENU_CLASS, timeout=5)
+            off = grab.grab(wh.rect_box(menu["rect"]))
+            self.assertEqual(wh.check_mark_ink(off, wh.menu_rows(off)[AUTO_MERIT]), 0)
+            self.bench.key("Down")
+            self.bench.key("Return")
+            kh.wait_menu_closed(self.bench)
+            for digits in ("1", "2"):  # a knock a second
+                wh.wait_for_count(self.bench, grab, w, digits)
+            self.bench.key("Menu")
+            menu = self.bench.wait_window(wh.MENU_CLASS, timeout=5)
+            on = grab.grab(wh.rect_box(menu["rect"]))
+            self.assertGreater(wh.check_mark_ink(on, wh.menu_rows(on)[AUTO_MERIT]), 5,
+                               "\"自动功德\" shows its check mark at the next opening")
+            self.bench.key("Escape")
+            kh.wait_menu_closed(self.bench)
+            self.assertTrue(program.running())
+
+
+class ScreenReader(ProgramCase):
+    def test_window_fish_and_counter_by_name_role_place_and_action(self):
+        program, w = self.start()
+        found = kh.accessibility(self.bench, "describe", w)
+        client = w["client"]
+        self.assertEqual(found["self"]["name"], "Sandalby")
+        self.assertEqual(found["self"]["role"], kh.ROLE_CLIENT)
+        self.assertEqual(found["self"]["location"], [*w["clientOrigin"], client[2], client[3]])
+        self.assertEqual(found["childCount"], 2)
+        fish, counter = found["children"]
+        self.assertEqual((fish["name"], fish["role"], fish["defaultAction"]),
+                         ("木鱼", kh.ROLE_PUSH_BUTTON, "敲击"))
+        self.assertTrue(fish["state"] & kh.STATE_FOCUSABLE)
+        self.assertEqual(fish["location"], [*wh.client_point(w, *wh.FISH[:2]), *wh.FISH[2:]])
+        self.assertEqual((counter["name"], counter["role"], counter["defaultAction"]),
+                         ("今日功德：", kh.ROLE_STATIC_TEXT, None))
+        self.assertTrue(counter["state"] & kh.STATE_READONLY)
+        self.assertEqual(counter["location"],
+                         [*wh.client_point(w, *wh.COUNTER[:2]), *wh.COUNTER[2:]])
+        self.assertEqual(found["hit"], {"fish": 1, "counter": 2, "blank": 0, "outside": None})
+        self.assertEqual(found["navigate"], {"first": 1, "last": 2, "fishNext": 2,
+                                             "counterPrevious": 1, "counterNext": None})
+
+    def test_default_action_knocks_once_and_the_counter_name_follows(self):
+        program, w = self.start()
+        with wh.FastGrab(self.bench) as grab:
+            done = kh.accessibility(self.bench, "knock", w)
+            self.assertEqual(done["hr"], 0)
+            self.assertNotEqual(done["counterActionHr"], 0, "the counter has no action")
+            self.assertEqual(done["nameBefore"], "今日功德：")
+            self.assertEqual(done["announcedChild"], 2, "the counter's name change is raised")
+            self.assertEqual(done["nameAfter"], "今日功德：1")
+            wh.wait_for_count(self.bench, grab, w, "1")
+            # One click more shows 2: the action knocked once; the name follows clicks too.
+            wh.click_fish(self.bench, w)
+            wh.wait_for_count(self.bench, grab, w, "2")
+        found = kh.accessibility(self.bench, "describe", w)
+        self.assertEqual(found["children"][1]["name"], "今日功德：2")
+
+
+if __name__ == "__main__":
+    unittest.main()

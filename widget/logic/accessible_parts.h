@@ -1,0 +1,45 @@
+// What a screen reader sees of the window: the client area named "Sandalby" with two
+// simple children, the fish (a push button that knocks) and the counter (static text).
+// Boxes, hit testing and navigation are worked out here from the form's positions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "merit_form.h"
+
+namespace merit::access {
+
+inline constexpr std::u16string_view kWindowName = u"Sandalby";
+inline constexpr std::u16string_view kFishName = u"木鱼";
+inline constexpr std::u16string_view kKnockAction = u"敲击";
+
+// The numbers are the children's ids; 0 is the client object itself.
+enum class Part : int32_t { Window = 0, Fish = 1, Counter = 2 };
+inline constexpr int32_t kChildCount = 2;
+
+std::optional<Part> partFromId(int32_t id);
+
+struct ClientBox {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  bool contains(int32_t x, int32_t y) const {
+    return x >= left && y >= top && x < left + width && y < top + height;
+  }
+  friend bool operator==(const ClientBox&, const ClientBox&) = default;
+};
+
+// A child's box in client pixels (where the form has the control now).
+ClientBox boxOf(const MeritForm& form, Part child);
+
+// The child under a client point; the fish wins where it overlaps the counter, as it is
+// the one that takes the pointer. Nothing outside both.
+std::optional<Part> childAt(const MeritForm& form, int32_t x, int32_t y);
+
+enum class Direction { Up, Down, Left, Right, Next, Previous, FirstChild, LastChild };
+
+// From a child to its sibling, or from the client object to its first or last child.
+// Nothing where there is none; the client object's other directions lead outside it.
+std::optional<Part> navigate(Part from, Direction direction);
+
+}  // namespace merit::access

@@ -1,0 +1,40 @@
+// The window as screen readers see it, through WM_GETOBJECT: the client area named
+// "Sandalby" with the fish (a push button whose default action knocks) and the counter
+// (static text whose name is the counter's text). Made on the first request and kept;
+// a client that still holds it after the program lets go gets "disconnected" answers.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+
+#include "accessibility_runtime.h"
+#include "merit_widget.h"
+#include "win32_form.h"
+
+namespace merit::win32 {
+
+class MeritAccessible;
+
+class AccessibleWindow {
+ public:
+  AccessibleWindow(HWND window, Win32Form& form, MeritWidget& widget)
+      : window_(window), form_(form), widget_(widget) {}
+  AccessibleWindow(const AccessibleWindow&) = delete;
+  AccessibleWindow& operator=(const AccessibleWindow&) = delete;
+  ~AccessibleWindow();
+
+  // The answer to WM_GETOBJECT for the client object; nothing for other objects, which
+  // the system's default handling answers.
+  std::optional<LRESULT> answer(WPARAM wParam, LPARAM lParam);
+
+ private:
+  HWND window_;
+  Win32Form& form_;
+  MeritWidget& widget_;
+  bool tried_ = false;
+  std::unique_ptr<AccessibilityRuntime> runtime_;
+  MeritAccessible* object_ = nullptr;  // one reference held here
+};
+
+}  // namespace merit::win32
