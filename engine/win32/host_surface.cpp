@@ -161,7 +161,9 @@ LRESULT HostSurface::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;  // the back buffer covers the whole client area
     case WM_SYSCOLORCHANGE:
+      // Painted now: a program at rest asks for no drawing that would pick it up.
       scene_.setBackground(buttonFace());
+      InvalidateRect(window_, nullptr, FALSE);
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
