@@ -28,7 +28,7 @@ def arguments():
                    help="measure only these figures")
     p.add_argument("--idle-seconds", type=float, default=30)
     p.add_argument("--clicks", type=int, default=50, help="click-to-screen samples")
-    p.add_argument("--startup-runs", type=int, default=5)
+    p.add_argument("--startup-runs", type=int, default=9)
     p.add_argument("--knocks", type=int, default=1000, help="knocks before the memory figure")
     p.add_argument("--engine-json", type=Path,
                    help="engine_bench's --benchmark_out file (otherwise it is run here)")
@@ -49,7 +49,7 @@ def main():
     results = {}
     with benchmod.Bench() as bench:
         if "idle" in args.only:
-            step(f"idle CPU, 2 x {args.idle_seconds:.0f} s")
+            step(f"idle CPU and wake-ups, 6 x {args.idle_seconds:.0f} s")
             results["idle"] = idle.measure(bench, args.idle_seconds)
         if "knock" in args.only:
             step("knock cost")

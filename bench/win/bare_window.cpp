@@ -3,7 +3,8 @@
 // Options give the references for Wine's own share of other figures:
 //   play FILE   plays the sound once the way the knock does (the memory of the sound stack);
 //   timer MS    runs a timer with an empty handler (the idle cost of a timer that ticks).
-// Nothing beyond user32 and gdi32 is linked, so the plain start-up loads no more than that.
+// Nothing beyond user32 and gdi32 is linked, so the plain start-up loads no more than that;
+// it carries Sandalby's manifest (common controls 6.0), so both start the same way.
 #include <windows.h>
 
 #include <string>

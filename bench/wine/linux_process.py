@@ -13,6 +13,20 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / _TICKS
 
 
+def voluntary_switches(pid):
+    """Voluntary context switches of all the process's live threads: each is a wake-up
+    after a wait (a thread that ended in between takes its count with it)."""
+    total = 0
+    for status in Path(f"/proc/{pid}/task").glob("*/status"):
+        try:
+            for line in status.read_text().splitlines():
+                if line.startswith("voluntary_ctxt_switches:"):
+                    total += int(line.split()[1])
+        except OSError:
+            pass  # the thread ended while being read
+    return total
+
+
 def memory_bytes(pid):
     """Resident and private bytes. Private counts anonymous pages only, like Windows'
     private bytes: a library's pages count as "private" in smaps whenever no other process

@@ -7,6 +7,7 @@ from harness import bench as benchmod
 BARE = benchmod.WIN_DIR / "bare_window.exe"
 BARE_CLASS = "SandalbyBareWindow"
 KNOCK_BENCH = benchmod.WIN_DIR / "knock_bench.exe"
+STARTUP_BENCH = benchmod.WIN_DIR / "startup_bench.exe"
 
 
 def launch(bench, exe, *args, **env):

@@ -1,5 +1,6 @@
 """Start-up: from launching wine to the first painted frame on the X screen, against the
-bare window, timed by the X11 poller (the same monotonic clock as ours)."""
+bare window, timed by the X11 poller (the same monotonic clock as ours); and where the
+time goes, step by step, from startup_bench.exe."""
 import json
 import statistics
 import subprocess
@@ -48,6 +49,25 @@ def _time_one(bench, poller, exe, cls, point, colour):
             programs.stop(bench, popen, cls)
 
 
+STEPS = ("beforeMain", "engineLoad", "window", "controls", "firstFrame")
+APART = ("fishPicture", "stickPicture", "firstText")
+
+
+def _steps(bench, runs):
+    """Medians of each step of start-up, and of the parts timed alone."""
+    def run(*args):
+        result = bench.wine(programs.STARTUP_BENCH, *args, cwd=programs.STARTUP_BENCH.parent)
+        lines = result.stdout.decode("utf-8", "replace").strip().splitlines()
+        if result.returncode != 0 or not lines:
+            raise benchmod.BenchError(f"startup_bench {args} failed ({result.returncode})")
+        return json.loads(lines[-1])
+
+    samples = []
+    for _ in range(runs):
+        samples.append({**run(), **run("pictures"), **run("text")})
+    return {k: statistics.median(s[k] for s in samples) for k in (*STEPS, *APART)}
+
+
 def measure(bench, poller, runs):
     programs.park_pointer(bench)
     point, fish, background = _calibrate(bench, benchmod.EXE, benchmod.WINDOW_CLASS)
@@ -61,4 +81,4 @@ def measure(bench, poller, runs):
         ours.append(_time_one(bench, poller, benchmod.EXE, benchmod.WINDOW_CLASS, point, fish))
         bare.append(_time_one(bench, poller, programs.BARE, programs.BARE_CLASS, point, face))
     return {"sandalbyMs": statistics.median(ours), "bareMs": statistics.median(bare),
-            "sandalbyRuns": ours, "bareRuns": bare}
+            "sandalbyRuns": ours, "bareRuns": bare, "steps": _steps(bench, 5)}

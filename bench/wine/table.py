@@ -36,6 +36,22 @@ def rows(r):
             out.append((f"{name}: Wine's floor", f"{t[key]:.3f} %",
                         f"{floor[key]:.3f} % (bare window, empty 5 ms timer)",
                         _ratio(t[key], floor[key]), "—", "—"))
+    if "idle" in r and "knocked" in r["idle"]:
+        i = r["idle"]
+        for state, ours, ref, ref_name in (
+                ("right after start", i["tracked"], i["bare"], "bare window at rest"),
+                (f"5 s after 3 knocks", i["knocked"], i["bareSound"],
+                 "bare window after playing the sound")):
+            woken = ours["wakeupsPerSecond"]
+            out.append((f"1. At rest {state}: wake-ups per second (all threads)",
+                        f"{woken:.1f}", f"{ref['wakeupsPerSecond']:.1f} ({ref_name})", "—",
+                        "≤ 5", _met(woken <= 5)))
+            cpu = ours["programPercent"] + ours["wineserverPercent"]
+            ref_cpu = ref["programPercent"] + ref["wineserverPercent"]
+            out.append((f"1. At rest {state}: CPU, program + wineserver",
+                        f"{ours['programPercent']:.3f} + {ours['wineserverPercent']:.3f} %",
+                        f"{ref['programPercent']:.3f} + {ref['wineserverPercent']:.3f} % "
+                        f"({ref_name})", _ratio(cpu, ref_cpu), "≤ 0.2 %", _met(cpu <= 0.2)))
     if "knock" in r:
         k, reopen, reuse = r["knock"]["knock"], r["knock"]["soundCloseOpenPlay"], r["knock"]["soundReused"]
         out.append(("2. Knock, median after the first (200 knocks)", _ms(k["median"]), "—", "—",
@@ -63,6 +79,21 @@ def rows(r):
                     f"{_ms(s['sandalbyMs'])} ({_span(s['sandalbyRuns'])})",
                     f"{_ms(s['bareMs'])} (bare_window.exe; {_span(s['bareRuns'])})",
                     f"{ratio:.2f}", "≤ 1.2", _met(ratio <= 1.2)))
+    if "startup" in r and "steps" in r["startup"]:
+        st = r["startup"]["steps"]
+        names = {"beforeMain": "Wine starts the process, up to main",
+                 "engineLoad": "loading the engine",
+                 "window": "the host window (the first window starts Wine's display driver)",
+                 "controls": "the controls: decoding and scaling both pictures",
+                 "firstFrame": "the first frame, with the first text in the CJK font"}
+        total = sum(st[k] for k in names)
+        for key, name in names.items():
+            out.append((f"4. Start-up step: {name}", _ms(st[key]),
+                        f"{100 * st[key] / total:.0f} % of {_ms(total)} (median of 5)", "—", "—",
+                        "—"))
+        out.append(("4. Start-up parts alone: fish / stick picture, first text",
+                    f"{_ms(st['fishPicture'])} / {_ms(st['stickPicture'])}, "
+                    f"{_ms(st['firstText'])}", "each in a fresh process", "—", "—", "—"))
     if "memory" in r:
         m = r["memory"]
         # Knocking loads Wine's sound stack, so knocked figures also face a bare window

@@ -1,16 +1,34 @@
 #include "host_surface.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "measurement_setting.h"
 
 namespace exui::win32 {
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x45585549;  // 'EXUI'
+// The host windows whose procedure is ours, with the procedure each had before. The
+// window procedure is replaced directly rather than through comctl32's subclassing,
+// whose loading alone took a third of the start-up under Wine; window properties are
+// not used either, as each read of one is a trip to wineserver there. One GUI thread.
+struct Hooked {
+  HWND window;
+  WNDPROC next;
+  HostSurface* host;  // null once the host is gone while another procedure sits above ours
+};
+std::vector<Hooked>& hooked() {
+  static std::vector<Hooked> windows;
+  return windows;
+}
+Hooked* findHooked(HWND window) {
+  for (Hooked& h : hooked())
+    if (h.window == window) return &h;
+  return nullptr;
+}
 
 uint32_t buttonFace() {
   COLORREF c = GetSysColor(COLOR_BTNFACE);
@@ -29,12 +47,24 @@ int32_t eventCode(ControlKind kind, int32_t event) {
 }  // namespace
 
 HostSurface::HostSurface(HWND window)
-    : window_(window), scene_(text_, buttonFace()), tracker_(dragThreshold(), scene_) {
-  SetWindowSubclass(window_, subclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    : window_(window),
+      next_(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC))),
+      scene_(text_, buttonFace()),
+      tracker_(dragThreshold(), scene_) {
+  hooked().push_back({window_, next_, this});
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
 }
 
 HostSurface::~HostSurface() {
-  if (window_) RemoveWindowSubclass(window_, subclassProc, kSubclassId);
+  if (!window_) return;
+  // Put the window's procedure back, unless another was put above ours since: then ours
+  // stays in the chain and only hands messages on.
+  if (GetWindowLongPtrW(window_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(windowProc)) {
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next_));
+    std::erase_if(hooked(), [&](const Hooked& h) { return h.window == window_; });
+  } else if (Hooked* h = findHooked(window_)) {
+    h->host = nullptr;
+  }
 }
 
 void HostSurface::remove(ControlEntry* entry) {
@@ -142,15 +172,20 @@ void HostSurface::deliver() {
   }
 }
 
-LRESULT CALLBACK HostSurface::subclassProc(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam, UINT_PTR, DWORD_PTR self) {
-  auto* host = reinterpret_cast<HostSurface*>(self);
+LRESULT CALLBACK HostSurface::windowProc(HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam) {
+  const Hooked* found = findHooked(window);
+  if (!found) return DefWindowProcW(window, message, wParam, lParam);
+  const Hooked h = *found;
   if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(window, subclassProc, kSubclassId);
-    host->window_ = nullptr;
-    return DefSubclassProc(window, message, wParam, lParam);
+    if (GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(windowProc))
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(h.next));
+    std::erase_if(hooked(), [&](const Hooked& e) { return e.window == window; });
+    if (h.host) h.host->window_ = nullptr;
+    return CallWindowProcW(h.next, window, message, wParam, lParam);
   }
-  return host->handle(message, wParam, lParam);
+  if (!h.host) return CallWindowProcW(h.next, window, message, wParam, lParam);
+  return h.host->handle(message, wParam, lParam);
 }
 
 LRESULT HostSurface::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -161,7 +196,9 @@ LRESULT HostSurface::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;  // the back buffer covers the whole client area
     case WM_SYSCOLORCHANGE:
+      // Painted now: a program at rest asks for no drawing that would pick it up.
       scene_.setBackground(buttonFace());
+      InvalidateRect(window_, nullptr, FALSE);
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -184,7 +221,7 @@ LRESULT HostSurface::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefSubclassProc(window_, message, wParam, lParam);
+  return CallWindowProcW(next_, window_, message, wParam, lParam);
 }
 
 }  // namespace exui::win32

@@ -40,8 +40,7 @@ class HostSurface {
   void updateNow();
 
  private:
-  static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   void paint();
   // Renders pending changes into the back buffer; returns the area that changed.
@@ -52,6 +51,7 @@ class HostSurface {
   void deliver();
 
   HWND window_;
+  WNDPROC next_;  // the window's own procedure, which this one hands every message on to
   GdiTextRasterizer text_;
   Scene scene_;
   Image buffer_;

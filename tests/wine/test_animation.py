@@ -59,6 +59,33 @@ class Animation(ProgramCase):
                     self.assertEqual([m for m in wh.plus_one_marks(later, frames[0][1]) if m],
                                      [], "\"功德 +1\" came back without a knock")
 
+    def test_after_a_long_rest_the_next_knock_floats_as_the_first(self):
+        """Once hidden, the label's timer sleeps; the next knock must wake it."""
+        program, w = self.start()
+        with wh.FastGrab(self.bench) as grab:
+            seen = []
+            for knock in ("first", "after the rest"):
+                with self.subTest(knock=knock):
+                    frames = wh.watch_knock(self.bench, grab, w, seconds=1.0)
+                    seen.append(wh.knock_seen(frames))
+                    self.assertEqual(seen[-1].problems(), [])
+                    # It ends where it started: the label hidden, the stick at rest.
+                    self.assertEqual(frames[-1][1].diff_count(frames[0][1]), 0)
+                    if knock == "first":
+                        # Several seconds at rest, all of them looking the same.
+                        rest = wh.watch(grab, w, wh.KNOCK_AREA, 4.0)
+                        self.assertEqual(len(rest), 1, "something moved while at rest")
+                        self.assertEqual(rest[0][1].diff_count(frames[0][1]), 0)
+            first, again = seen
+            if first.label_first is None or again.label_first is None:
+                return  # already reported above
+            # Seen as the first time (a sampled shot may come a tick later or earlier).
+            for name in ("top", "bottom"):
+                self.assertLessEqual(abs(getattr(again.label_first, name)
+                                         - getattr(first.label_first, name)), 2, name)
+            self.assertLessEqual(abs(again.label_highest_top - first.label_highest_top), 3)
+            self.assertTrue(program.running())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -50,6 +50,9 @@ class MeritForm {
   // Periods follow kit::TimerRule.
   virtual int32_t period(TimerName timer) const = 0;
   virtual void setPeriod(TimerName timer, int32_t value) = 0;
+  // Stops the timer's ticks without changing its period (kit::TimerRule::rest): it reads
+  // as before, and only a write of another period makes it tick again.
+  virtual void restTimer(TimerName timer) = 0;
 
   // Check marks follow kit::MenuModel; items are known by their command numbers.
   virtual bool checkMark(int32_t menuCommand) const = 0;

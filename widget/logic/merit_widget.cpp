@@ -60,7 +60,8 @@ void MeritWidget::swingTick() {
 }
 
 void MeritWidget::floatTick() {
-  if (form_.transparency(ControlName::PlusOne) <= kFadeThreshold) {
+  const bool hidden = form_.transparency(ControlName::PlusOne) <= kFadeThreshold;
+  if (hidden) {
     form_.setTransparency(ControlName::PlusOne, 0);
   } else {
     const double faded = form_.transparency(ControlName::PlusOne) - kFadeStep;
@@ -69,6 +70,11 @@ void MeritWidget::floatTick() {
     form_.setTop(ControlName::PlusOne, kit::truncateToInt32(lifted));
   }
   form_.updateCache();
+  // From here every tick would write 0 to a hidden label and draw nothing, yet keep the
+  // process awake 200 times a second for as long as it runs. Only the knock gives the
+  // float work again, and it writes the float's period (0, then 5 at the swing's end),
+  // which ends the rest.
+  if (hidden) form_.restTimer(TimerName::Float);
 }
 
 void MeritWidget::autoMeritTick() { knock(); }

@@ -166,6 +166,10 @@ void Win32Form::setPeriod(TimerName timer, int32_t value) {
   if (change.start) SetTimer(window_, timerId(timer), static_cast<UINT>(change.period), nullptr);
 }
 
+void Win32Form::restTimer(TimerName timer) {
+  if (timers_[indexOf(timer)].rest().cancel) KillTimer(window_, timerId(timer));
+}
+
 bool Win32Form::checkMark(int32_t menuCommand) const { return menu_.checkMark(menuCommand) != 0; }
 
 void Win32Form::setCheckMark(int32_t menuCommand, bool on) {

@@ -43,6 +43,7 @@ class Win32Form final : public MeritForm {
   void setTitle(ControlName control, std::u16string_view text) override;
   int32_t period(TimerName timer) const override;
   void setPeriod(TimerName timer, int32_t value) override;
+  void restTimer(TimerName timer) override;
   bool checkMark(int32_t menuCommand) const override;
   void setCheckMark(int32_t menuCommand, bool on) override;
   ScreenPoint cursorPosition() const override;

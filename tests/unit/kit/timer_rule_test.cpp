@@ -55,4 +55,47 @@ TEST(TimerRule, KnockAndSwingSequenceOnTheSwingTimer) {
   for (const auto& [value, change] : steps) EXPECT_EQ(rule.write(value), change) << value;
 }
 
+struct RestCase {
+  const char* name;
+  int32_t stored;
+  bool rested;           // rest() before the write
+  int32_t value;         // then written
+  TimerChange change;    // what the write does
+  bool runningAfter;
+};
+
+TEST(TimerRule, RestKeepsThePeriodUntilAnotherIsWritten) {
+  const RestCase cases[] = {
+      {"a running timer's same value", 5, false, 5, {false, false, 5}, true},
+      {"a resting timer's same value keeps it resting", 5, true, 5, {false, false, 5}, false},
+      {"zero on a resting timer has nothing to cancel", 5, true, 0, {false, false, 0}, false},
+      {"another period wakes a resting timer", 5, true, 1, {false, true, 1}, true},
+      {"zero on a running timer cancels it", 5, false, 0, {true, false, 0}, false},
+  };
+  for (const RestCase& c : cases) {
+    TimerRule rule(c.stored);
+    if (c.rested) {
+      EXPECT_EQ(rule.rest(), (TimerChange{true, false, c.stored})) << c.name;
+      EXPECT_EQ(rule.period(), c.stored) << c.name;
+      EXPECT_FALSE(rule.running()) << c.name;
+    }
+    EXPECT_EQ(rule.write(c.value), c.change) << c.name;
+    EXPECT_EQ(rule.period(), c.change.period) << c.name;
+    EXPECT_EQ(rule.running(), c.runningAfter) << c.name;
+  }
+}
+
+TEST(TimerRule, OnlyARunningTimerHasATickToStop) {
+  TimerRule stopped(0);
+  EXPECT_EQ(stopped.rest(), (TimerChange{false, false, 0}));
+  TimerRule resting(5);
+  resting.rest();
+  EXPECT_EQ(resting.rest(), (TimerChange{false, false, 5}));
+  // After waking it rests again like any running timer.
+  resting.write(0);
+  resting.write(5);
+  EXPECT_TRUE(resting.running());
+  EXPECT_EQ(resting.rest(), (TimerChange{true, false, 5}));
+}
+
 }  // namespace

@@ -130,5 +130,98 @@ TEST_F(AnimationTest, KnockDuringASwingLeavesTheStickAndTheSwingTimer) {
   EXPECT_EQ(form.heldPeriod(TimerName::Float), 5);
 }
 
+// The float's rest: once its tick has hidden the label it stops ticking; the knock's and
+// the swing end's writes of its period work as before and end the rest.
+enum class Event { FloatTick, Knock, SwingEnd, KnockThenSwingEnd };
+
+struct RestCase {
+  const char* name;
+  int32_t transparency;  // of the label before the event
+  bool resting;          // the float timer before the event
+  Event event;
+  Calls floatChanges;    // what the float timer did
+  bool tickingAfter;
+  int32_t periodAfter;
+  int32_t transparencyAfter;
+};
+
+TEST_F(AnimationTest, FloatRestsOnceTheLabelIsHiddenAndTheKnockWakesIt) {
+  const RestCase cases[] = {
+      {"visible, running: a tick fades", 255, false, Event::FloatTick, {}, true, 5, 240},
+      {"last visible step, running", 21, false, Event::FloatTick, {}, true, 5, 6},
+      {"the tick that hides rests", 20, false, Event::FloatTick, {"rest(Float)"}, false, 5, 0},
+      {"hidden at start-up, running", 0, false, Event::FloatTick, {"rest(Float)"}, false, 5, 0},
+      {"a late tick while resting", 0, true, Event::FloatTick, {}, false, 5, 0},
+      {"visible, running: a knock stops it", 120, false, Event::Knock, {"cancel(Float)"},
+       false, 0, 255},
+      {"hidden, resting: a knock", 0, true, Event::Knock, {}, false, 0, 255},
+      {"visible, running: swing end keeps it", 120, false, Event::SwingEnd, {}, true, 5, 120},
+      {"hidden, resting: swing end's same period", 0, true, Event::SwingEnd, {}, false, 5, 0},
+      {"visible, running: knock and swing", 120, false, Event::KnockThenSwingEnd,
+       {"cancel(Float)", "start(Float,5)"}, true, 5, 255},
+      {"hidden, resting: knock and swing", 0, true, Event::KnockThenSwingEnd,
+       {"start(Float,5)"}, true, 5, 255},
+      {"visible, resting: knock and swing", 120, true, Event::KnockThenSwingEnd,
+       {"start(Float,5)"}, true, 5, 255},
+  };
+  for (const RestCase& c : cases) {
+    RecordingForm caseForm;
+    MeritWidget caseWidget(caseForm);
+    caseWidget.swingTick();  // start-up's first swing tick: the stick at rest
+    caseForm.control(ControlName::PlusOne).transparency = c.transparency;
+    if (c.resting) caseForm.restTimer(TimerName::Float);
+    caseForm.clearLogs();
+    switch (c.event) {
+      case Event::FloatTick:
+        caseWidget.floatTick();
+        break;
+      case Event::Knock:
+        caseWidget.knock();
+        break;
+      case Event::SwingEnd:
+        caseForm.control(ControlName::Stick).angle = -20;
+        caseWidget.swingTick();
+        break;
+      case Event::KnockThenSwingEnd:
+        caseWidget.knock();
+        while (caseForm.heldPeriod(TimerName::Swing) != 0) caseWidget.swingTick();
+        break;
+    }
+    Calls floatChanges;
+    for (const std::string& change : caseForm.timerChanges) {
+      if (change.find("Float") != std::string::npos) floatChanges.push_back(change);
+    }
+    EXPECT_EQ(floatChanges, c.floatChanges) << c.name;
+    EXPECT_EQ(caseForm.ticking(TimerName::Float), c.tickingAfter) << c.name;
+    EXPECT_EQ(caseForm.heldPeriod(TimerName::Float), c.periodAfter) << c.name;
+    EXPECT_EQ(caseForm.period(TimerName::Float), c.periodAfter) << c.name;
+    EXPECT_EQ(caseForm.control(ControlName::PlusOne).transparency, c.transparencyAfter)
+        << c.name;
+  }
+}
+
+TEST_F(AnimationTest, AfterARestTheNextKnockFloatsExactlyAsTheFirst) {
+  // Each knock's whole float: the calls of every tick until the timer rests.
+  const auto knockAndFloat = [this] {
+    widget.knock();
+    swingToTheEnd();
+    form.clearLogs();
+    int ticks = 0;
+    while (form.ticking(TimerName::Float) && ticks < 100) {
+      widget.floatTick();
+      ++ticks;
+    }
+    EXPECT_EQ(form.timerChanges, Calls{"rest(Float)"});
+    return std::make_pair(ticks, form.calls);
+  };
+  widget.swingTick();
+  const auto first = knockAndFloat();
+  EXPECT_EQ(first.first, 17);
+  EXPECT_EQ(form.control(ControlName::PlusOne).top, 56);
+  EXPECT_EQ(form.period(TimerName::Float), 5);
+  EXPECT_EQ(knockAndFloat(), first);
+  EXPECT_EQ(form.control(ControlName::PlusOne).top, 56);
+}
+
 }  // namespace
 }  // namespace merit

@@ -144,6 +144,10 @@ void RecordingForm::setPeriod(TimerName timer, int32_t value) {
   if (change.start) timerChanges.push_back(call("start", name(timer), change.period));
 }
 
+void RecordingForm::restTimer(TimerName timer) {
+  if (timers_.at(timer).rest().cancel) timerChanges.push_back(call("rest", name(timer)));
+}
+
 bool RecordingForm::checkMark(int32_t menuCommand) const {
   log("checkMark(" + std::to_string(menuCommand) + ")");
   return menu_.checkMark(menuCommand) != 0;

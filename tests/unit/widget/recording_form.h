@@ -38,6 +38,7 @@ class RecordingForm final : public MeritForm, public SoundCommandSink, public Fi
   void setTitle(ControlName control, std::u16string_view text) override;
   int32_t period(TimerName timer) const override;
   void setPeriod(TimerName timer, int32_t value) override;
+  void restTimer(TimerName timer) override;
   bool checkMark(int32_t menuCommand) const override;
   void setCheckMark(int32_t menuCommand, bool on) override;
   ScreenPoint cursorPosition() const override;
@@ -51,7 +52,8 @@ class RecordingForm final : public MeritForm, public SoundCommandSink, public Fi
 
   // Every call in order, as "name(arguments)"; const reads log too.
   mutable std::vector<std::string> calls;
-  // What the timer rule did with each write: "start(Swing,1)", "cancel(Float)".
+  // What the timer rule did with each write or rest: "start(Swing,1)", "cancel(Float)",
+  // "rest(Float)". Rests change no property, so they show here and not among the calls.
   std::vector<std::string> timerChanges;
   void clearLogs() {
     calls.clear();
@@ -81,6 +83,7 @@ class RecordingForm final : public MeritForm, public SoundCommandSink, public Fi
   ControlState& control(ControlName name) { return controls_.at(name); }
   const ControlState& control(ControlName name) const { return controls_.at(name); }
   int32_t heldPeriod(TimerName timer) const { return timers_.at(timer).period(); }
+  bool ticking(TimerName timer) const { return timers_.at(timer).running(); }
   bool heldCheckMark(int32_t menuCommand) const { return menu_.checkMark(menuCommand) != 0; }
 
   // What the handlers left behind.

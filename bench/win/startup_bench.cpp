@@ -1,0 +1,141 @@
+// Where Sandalby's start-up goes, one step at a time, in a fresh process: the time before
+// main (Wine's loader), loading the engine, the host window (under Wine the first window
+// also starts the display driver), the controls (decoding and scaling both pictures), the
+// first frame (with the first text in the CJK font) and a later full repaint. It does what
+// MeritProgram does, in the same order. Two other runs time parts alone, each in a fresh
+// process: "pictures" (decode and scale of each picture with the engine's code) and
+// "text" (the first text in the labels' font). Prints one line of JSON of milliseconds.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "fit.h"
+#include "form_layout.h"
+#include "kit.h"
+#include "merit_widget.h"
+#include "merit_window.h"
+#include "module_path.h"
+#include "png_decode.h"
+#include "program_directory.h"
+#include "resource_ids.h"
+#include "win32_form.h"
+
+namespace {
+
+double nowMs() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER c;
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double sinceProcessCreationMs() {
+  FILETIME created, exited, kernel, user, now;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  GetSystemTimePreciseAsFileTime(&now);
+  const auto ticks = [](FILETIME t) {
+    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return static_cast<double>(ticks(now) - ticks(created)) / 10000.0;
+}
+
+double decodeAndScale(HINSTANCE instance, int resource, exui::Rect box) {
+  const double start = nowMs();
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(resource), MAKEINTRESOURCEW(10));
+  HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+  if (!loaded) return -1;
+  const auto* data = static_cast<const uint8_t*>(LockResource(loaded));
+  const exui::DecodedPng png = exui::decodePng(data, SizeofResource(instance, found));
+  const exui::Image scaled = exui::scaleArea(png.image, exui::fitInto(png.image.size(), box).size());
+  return scaled.empty() ? -1 : nowMs() - start;
+}
+
+// The engine's first text, done here first: a font like the labels' and one line drawn
+// antialiased into a DIB. Run alone (argument "text") so the font is cold.
+double firstText() {
+  const double start = nowMs();
+  HDC screen = GetDC(nullptr);
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(merit::layout::kLabelFont.size, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = ANTIALIASED_QUALITY;
+  const std::u16string face(merit::layout::kLabelFont.face);
+  face.copy(reinterpret_cast<char16_t*>(lf.lfFaceName), LF_FACESIZE - 1);
+  HFONT font = CreateFontIndirectW(&lf);
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, 96, -24, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldFont = SelectObject(dc, font), oldBitmap = SelectObject(dc, bitmap);
+  const std::u16string text(merit::layout::kPlusOneText);
+  TextOutW(dc, 1, 0, reinterpret_cast<const wchar_t*>(text.c_str()), static_cast<int>(text.size()));
+  GdiFlush();
+  SelectObject(dc, oldBitmap);
+  SelectObject(dc, oldFont);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  DeleteObject(font);
+  return nowMs() - start;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring mode = argc > 1 ? argv[1] : L"";
+  if (mode == L"text") {
+    std::printf("{\"firstText\":%.3f}\n", firstText());
+    return 0;
+  }
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (mode == L"pictures") {
+    const double fish = decodeAndScale(instance, IDR_WOODEN_FISH_PNG, {0, 0, 104, 96});
+    const double stick = decodeAndScale(instance, IDR_STICK_PNG, {0, 0, 200, 200});
+    std::printf("{\"fishPicture\":%.3f,\"stickPicture\":%.3f}\n", fish, stick);
+    return 0;
+  }
+
+  std::string json = "{";
+  double t = nowMs();
+  const auto step = [&](const char* name) {
+    const double now = nowMs();
+    char buf[96];
+    std::snprintf(buf, sizeof buf, ",\"%s\":%.3f", name, now - t);
+    json += buf;
+    t = nowMs();
+  };
+  {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "\"beforeMain\":%.3f", sinceProcessCreationMs());
+    json += buf;
+  }
+
+  using namespace merit;
+  const std::u16string directory = programDirectory(win32::modulePath());
+  kit::Kit kit(kit::loadEngine(directory));
+  step("engineLoad");
+  win32::MeritWindow window(instance, layout::centredLeft(GetSystemMetrics(SM_CXSCREEN)),
+                            layout::centredTop(GetSystemMetrics(SM_CYSCREEN)),
+                            layout::kWindowWidth, layout::kWindowHeight, {});
+  step("window");
+  win32::Win32Form form(instance, window.handle(), kit, directory);
+  MeritWidget widget(form);
+  form.createControls();
+  widget.bindFishEvents(kit.events(), form.handleOf(ControlName::Fish));
+  step("controls");
+  ShowWindow(window.handle(), SW_SHOWNORMAL);
+  UpdateWindow(window.handle());
+  step("firstFrame");
+  RedrawWindow(window.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  step("laterFrame");
+  std::printf("%s}\n", json.c_str());
+  std::fflush(stdout);
+  return kit.hasEngine() ? 0 : 1;
+}
