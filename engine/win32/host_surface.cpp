@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "measurement_setting.h"
+#include "window_dpi.h"
 
 namespace exui::win32 {
 namespace {
@@ -30,6 +31,7 @@ int32_t eventCode(ControlKind kind, int32_t event) {
 
 HostSurface::HostSurface(HWND window)
     : window_(window), scene_(text_, buttonFace()), tracker_(dragThreshold(), scene_) {
+  scene_.setTextDpi(static_cast<int32_t>(winapi::windowDpi(window_)));
   SetWindowSubclass(window_, subclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -162,6 +164,9 @@ LRESULT HostSurface::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;  // the back buffer covers the whole client area
     case WM_SYSCOLORCHANGE:
       scene_.setBackground(buttonFace());
+      break;
+    case WM_DPICHANGED:  // seen before the window's own procedure lays the controls out anew
+      scene_.setTextDpi(HIWORD(wParam));
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

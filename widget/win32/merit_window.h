@@ -14,6 +14,10 @@ class MeritWindow {
  public:
   struct Handlers {
     std::function<void(UINT_PTR timerId)> timer;
+    // The outer size the window wants at a DPI, and the news that it now has that DPI
+    // (after it has taken its new place).
+    std::function<SIZE(UINT dpi)> sizeForDpi;
+    std::function<void(UINT dpi)> dpiChanged;
   };
 
   MeritWindow(HINSTANCE instance, int left, int top, int width, int height, Handlers handlers);
@@ -21,6 +25,10 @@ class MeritWindow {
   MeritWindow& operator=(const MeritWindow&) = delete;
 
   HWND handle() const { return window_.get(); }
+  // The frame's width and height around the client area at a DPI.
+  static SIZE frameSize(UINT dpi);
+  // Moves and sizes the window; the size is kept even on a desktop smaller than it.
+  void place(int left, int top, int width, int height);
   explicit operator bool() const { return static_cast<bool>(window_); }
 
   // Runs the message loop until the window is gone; returns the exit code it posted.
