@@ -8,6 +8,7 @@ from harness.program_case import ProgramCase
 
 CLIENT_96 = (346, 239)  # inside Wine's frame at 96 dpi, for the outer 352 x 264
 PLUS_ONE_START, PLUS_ONE_END = 72, 56  # its top over the float, one unit a tick
+DPI_CHANGE = benchmod.WIN_DIR / "dpi_change.exe"
 
 
 def size(rect):
@@ -15,11 +16,16 @@ def size(rect):
 
 
 class ScaleAt96dpi(ProgramCase):
-    dpi = 96
+    dpi = 96  # the prefix's
+    window_dpi = None  # the window's, when it differs from the prefix's
+
+    @property
+    def drawn_dpi(self):
+        return self.window_dpi or self.dpi
 
     def dev(self, value):
         """A 96-dpi position or length in device pixels, rounded halves up."""
-        return (value * self.dpi + 48) // 96
+        return (value * self.drawn_dpi + 48) // 96
 
     def dev_box(self, box):
         return tuple(self.dev(v) for v in box)
@@ -29,7 +35,13 @@ class ScaleAt96dpi(ProgramCase):
 
     @property
     def scale(self):
-        return self.dpi / 96
+        return self.drawn_dpi / 96
+
+    def expected_place(self, width, height):
+        return [(1024 - width) // 2, (768 - height) // 2]
+
+    def assert_client_size(self, client):
+        self.assertEqual(client, self.dev_box(CLIENT_96), "the client area scaled")
 
     def test_outer_size_client_area_and_centre(self):
         program, w = self.start()
@@ -38,14 +50,14 @@ class ScaleAt96dpi(ProgramCase):
         tolerance = 4 * self.scale
         self.assertLessEqual(abs(width - 352 * self.scale), tolerance, f"outer {w['rect']}")
         self.assertLessEqual(abs(height - 264 * self.scale), tolerance, f"outer {w['rect']}")
-        self.assertEqual(size(w["client"]), self.dev_box(CLIENT_96), "the client area scaled")
-        self.assertEqual(w["rect"][:2], [(1024 - width) // 2, (768 - height) // 2])
+        self.assert_client_size(size(w["client"]))
+        self.assertEqual(w["rect"][:2], self.expected_place(width, height))
 
     def test_fish_knocks_where_it_shows_and_the_counter_reads_in_full(self):
         program, w = self.start()
         counter = self.dev_box(wh.COUNTER)
         with wh.FastGrab(self.bench) as grab:
-            if self.dpi != 96:
+            if self.drawn_dpi != 96:
                 # Where the fish's centre would be unscaled is blank now: no knock. The
                 # knock on the drawn fish that follows is then the first.
                 wh.click_client(self.bench, w, *wh.FISH_CENTRE)
@@ -53,7 +65,7 @@ class ScaleAt96dpi(ProgramCase):
                 wh.click_at(self.bench, *self.dev_point(w, point))
                 wh.wait_for_count(self.bench, grab, w, count, box=counter)
             shot = grab.client(w)
-        shot.save(benchmod.artifact(f"window-{self.dpi}dpi.png"))
+        shot.save(benchmod.artifact(f"window-{type(self).__name__}.png"))
         box = shot.crop(*counter)
         edges = ([(x, 0) for x in range(box.width)] + [(x, box.height - 1) for x in range(box.width)]
                  + [(0, y) for y in range(box.height)] + [(box.width - 1, y) for y in range(box.height)])
@@ -124,6 +136,31 @@ class ScaleAt144dpi(ScaleAt96dpi):
 
 class ScaleAt192dpi(ScaleAt96dpi):
     dpi = 192
+
+
+class ScaleChangedTo192dpi(ScaleAt96dpi):
+    """Started at 96 dpi, then told its window has 192 (moved to another monitor): it
+    lays itself out anew there, in the rectangle it was given about the same centre."""
+    window_dpi = 192
+
+    def start(self, exe=None, **kwargs):
+        program = self.bench.start(DPI_CHANGE, args=[str(self.window_dpi)])
+        window = self.bench.wait_until(
+            lambda: next((w for w in self.bench.windows() if w["visible"]
+                          and size(w["client"]) != CLIENT_96), None),
+            timeout=30, what="the window at its new DPI")
+        return program, window
+
+    def expected_place(self, width, height):
+        left, top = (1024 - 352) // 2, (768 - 264) // 2  # where it was at 96 dpi
+        return [left + int((352 - width) / 2), top + int((264 - height) / 2)]
+
+    def assert_client_size(self, client):
+        # Wine still draws the frame at the display's 96 dpi, thinner than the 192-dpi
+        # one the size was made for: the client area is that much taller.
+        width, height = self.dev_box(CLIENT_96)
+        self.assertEqual(client[0], width, "the client area scaled")
+        self.assertGreaterEqual(client[1], height, "the client area scaled")
 
 
 if __name__ == "__main__":
