@@ -274,9 +274,12 @@ pcm.sandalby_capture {{
                 if self.font_replacements:
                     self._reg("add", FONT_REPLACEMENTS_KEY, "/v", face, "/d", font, "/f")
                 else:
-                    self._reg("delete", FONT_REPLACEMENTS_KEY, "/v", face, "/f")
+                    self.wine("reg", "delete", FONT_REPLACEMENTS_KEY, "/v", face, "/f")
         self._kill_wine()
-        state_file.write_text(json.dumps(wanted))
+        # Written anew, never through the hard link a prefix clone shares with its base.
+        fresh = state_file.with_suffix(".new")
+        fresh.write_text(json.dumps(wanted))
+        fresh.replace(state_file)
         subprocess.run(["wineserver", "-p"], env=self.env(), check=True)
 
     def _reg(self, *args):
