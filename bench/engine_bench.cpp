@@ -22,17 +22,29 @@ constexpr exui::Rect kFishBox{153, 85, 257, 181};
 constexpr uint32_t kButtonFace = 0xFFF0F0F0u;
 constexpr int32_t kStickAngle = -20;
 
+// The window at 96 dpi (scale 1) and at 192 dpi (scale 2, every box twice as large).
+exui::Rect scaled(exui::Rect r, int32_t scale) {
+  return {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+}
+
 // GDI's part in the real engine: masks of the two labels' sizes at 14 pt.
 class BenchRasterizer : public exui::TextRasterizer {
  public:
+  explicit BenchRasterizer(int32_t scale = 1) : scale_(scale) {}
   exui::Mask render(const std::u16string& text, const exui::FontSpec&) override {
-    return textMask(text.size() > 5 ? 110 : 80, 19);
+    return textMask((text.size() > 5 ? 110 : 80) * scale_, 19 * scale_);
   }
+
+ private:
+  int32_t scale_;
 };
 
-const exui::Image& scaledStick() {
-  static const exui::Image stick = exui::scaleArea(stickPicture(), kStickBox.size());
-  return stick;
+const exui::Image& scaledStick(int32_t scale = 1) {
+  static std::map<int32_t, exui::Image> sticks;
+  auto found = sticks.find(scale);
+  if (found == sticks.end())
+    found = sticks.emplace(scale, exui::scaleArea(stickPicture(), scaled(kStickBox, scale).size())).first;
+  return found->second;
 }
 
 exui::ControlSettings pictureBox(exui::Rect box, exui::Image picture, int32_t angle, bool pointer) {
@@ -56,21 +68,21 @@ exui::ControlSettings label(exui::Rect box, std::u16string text) {
 }
 
 // The window as the program builds it, with both labels showing (the "+1" mid-float).
-void buildWindow(exui::Scene& scene) {
+void buildWindow(exui::Scene& scene, int32_t scale = 1) {
   exui::ControlSettings window;
-  window.bounds = exui::Rect::at({8, 8}, {24, 24});
+  window.bounds = scaled(exui::Rect::at({8, 8}, {24, 24}), scale);
   scene.add(window);
-  scene.add(pictureBox(kFishBox, fishPicture(), 0, true));
-  scene.add(pictureBox(kStickBox, stickPicture(), kStickAngle, false));
-  scene.add(label(exui::Rect::at({168, 72}, {80, 24}), u"功德 +1"));
-  scene.add(label(exui::Rect::at({112, 168}, {192, 24}), u"今日功德：12345"));
+  scene.add(pictureBox(scaled(kFishBox, scale), fishPicture(), 0, true));
+  scene.add(pictureBox(scaled(kStickBox, scale), stickPicture(), kStickAngle, false));
+  scene.add(label(scaled(exui::Rect::at({168, 72}, {80, 24}), scale), u"功德 +1"));
+  scene.add(label(scaled(exui::Rect::at({112, 168}, {192, 24}), scale), u"今日功德：12345"));
 }
 
-void BM_FullFrame(benchmark::State& state) {
-  BenchRasterizer text;
+void fullFrame(benchmark::State& state, int32_t scale, exui::Size client) {
+  BenchRasterizer text(scale);
   exui::Scene scene(text, kButtonFace);
-  buildWindow(scene);
-  exui::Image frame(kClient.width, kClient.height);
+  buildWindow(scene, scale);
+  exui::Image frame(client.width, client.height);
   scene.render(frame, frame.rect());  // labels rasterized once, as in the engine
   for (auto _ : state) {
     scene.render(frame, frame.rect());
@@ -78,7 +90,14 @@ void BM_FullFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
+
+void BM_FullFrame(benchmark::State& state) { fullFrame(state, 1, kClient); }
 BENCHMARK(BM_FullFrame);
+
+// At 192 dpi: the whole 352 x 264 window doubled.
+constexpr exui::Size kWindowAtScale2{704, 528};
+void BM_FullFrameAtScale2(benchmark::State& state) { fullFrame(state, 2, kWindowAtScale2); }
+BENCHMARK(BM_FullFrameAtScale2);
 
 void BM_OurStickOnly(benchmark::State& state) {
   const exui::Image& stick = scaledStick();
@@ -115,9 +134,10 @@ int differingPixels(pixman_image_t* src) {
   return differing;
 }
 
-void BM_PixmanStickOnly(benchmark::State& state) {
-  exui::Image stick = scaledStick();
-  exui::Image frame(kClient.width, kClient.height, kButtonFace);
+void pixmanStick(benchmark::State& state, int32_t scale, exui::Size client) {
+  exui::Image stick = scaledStick(scale);
+  const exui::Rect box = scaled(kStickBox, scale);
+  exui::Image frame(client.width, client.height, kButtonFace);
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, stick.width, stick.height,
                                                  stick.pixels.data(), stick.width * 4);
   pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, frame.width, frame.height,
@@ -133,17 +153,21 @@ void BM_PixmanStickOnly(benchmark::State& state) {
   pixman_transform_from_pixman_f_transform(&t, &ft);
   pixman_image_set_transform(src, &t);
   pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  state.counters["pixelsDifferingFromOurs"] = static_cast<double>(differingPixels(src));
+  if (scale == 1) state.counters["pixelsDifferingFromOurs"] = static_cast<double>(differingPixels(src));
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, kStickBox.left,
-                             kStickBox.top, kStickBox.width(), kStickBox.height());
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, box.left, box.top,
+                             box.width(), box.height());
     benchmark::DoNotOptimize(frame.pixels.data());
     benchmark::ClobberMemory();
   }
   pixman_image_unref(src);
   pixman_image_unref(dst);
 }
+
+void BM_PixmanStickOnly(benchmark::State& state) { pixmanStick(state, 1, kClient); }
 BENCHMARK(BM_PixmanStickOnly);
+void BM_PixmanStickOnlyAtScale2(benchmark::State& state) { pixmanStick(state, 2, kWindowAtScale2); }
+BENCHMARK(BM_PixmanStickOnlyAtScale2);
 
 // One-off cost when the window is built: decoding aside, fitting and area-scaling both pictures.
 void BM_PrescalePictures(benchmark::State& state) {
@@ -181,6 +205,11 @@ int main(int argc, char** argv) {
                 frame, frame / 1e6, pixman, ours);
     std::printf("whole frame / pixman stick = %.2f (goal <= 1), our stick / pixman stick = %.2f\n",
                 frame / pixman, ours / pixman);
+  }
+  if (ns.count("BM_FullFrameAtScale2") && ns.count("BM_PixmanStickOnlyAtScale2")) {
+    const double frame = ns.at("BM_FullFrameAtScale2"), pixman = ns.at("BM_PixmanStickOnlyAtScale2");
+    std::printf("at scale 2 (704 x 528): whole frame %.0f ns, pixman stick %.0f ns, ratio %.2f (goal < 1)\n",
+                frame, pixman, frame / pixman);
   }
   benchmark::Shutdown();
   return 0;

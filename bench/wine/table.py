@@ -121,6 +121,11 @@ def rows(r):
         out.append(("6. Engine: whole frame vs pixman's stick alone", f"{frame:,.0f} ns",
                     f"{pixman:,.0f} ns (pixman)", _ratio(frame, pixman),
                     "≤ 1 and < 0.3 ms", _met(frame <= pixman and frame < 3e5)))
+        if "BM_FullFrameAtScale2" in e:
+            frame, pixman = e["BM_FullFrameAtScale2"], e["BM_PixmanStickOnlyAtScale2"]
+            out.append(("6. Engine at scale 2 (704 × 528): whole frame vs pixman's stick alone",
+                        f"{frame:,.0f} ns", f"{pixman:,.0f} ns (pixman)", _ratio(frame, pixman),
+                        "< 1", _met(frame < pixman)))
     return out
 
 

@@ -117,6 +117,16 @@ void Scene::setBackground(uint32_t argb) {
   dirty_ = kEverything;
 }
 
+void Scene::setTextDpi(int32_t dpi) {
+  if (dpi <= 0 || dpi == textDpi_) return;
+  textDpi_ = dpi;
+  for (const auto& c : controls_) {
+    if (c->settings.kind != ControlKind::Label) continue;
+    c->maskFresh = false;
+    if (visible(*c)) dirty_ = dirty_.united(c->settings.bounds);
+  }
+}
+
 Rect Scene::takeDirty() {
   const Rect out = dirty_;
   dirty_ = Rect{};
@@ -132,7 +142,9 @@ void Scene::drawPicture(Image& target, Rect clip, const Control& c) const {
 
 void Scene::drawLabel(Image& target, Rect clip, Control& c) {
   if (!c.maskFresh) {
-    c.mask = text_.render(c.settings.text, c.settings.font);
+    FontSpec font = c.settings.font;
+    font.dpi = textDpi_;
+    c.mask = text_.render(c.settings.text, font);
     c.maskFresh = true;
   }
   const Rect box = c.settings.bounds;

@@ -64,6 +64,8 @@ class Scene {
   // Where a picture is drawn at angle 0, in client pixels.
   Rect pictureRect(const Control* c) const;
   void setBackground(uint32_t argb);
+  // The DPI the labels' points are drawn at (the host window's); a change redraws them.
+  void setTextDpi(int32_t dpi);
 
   // The union of old and new boxes of everything that visibly changed since the last
   // call (kEverything after a background change); empty when nothing did. Writing the
@@ -88,6 +90,7 @@ class Scene {
 
   TextRasterizer& text_;
   uint32_t background_;
+  int32_t textDpi_ = 96;
   std::vector<std::unique_ptr<Control>> controls_;  // creation order = drawing order
   Rect dirty_;
 };

@@ -13,6 +13,7 @@ struct FontSpec {
   std::u16string face;  // empty: the system's face
   int32_t sizePoints = 9;
   uint32_t style = 0;  // EXUI_FONT_* bits
+  int32_t dpi = 96;    // the points are at this DPI
   friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
 

@@ -7,14 +7,13 @@
 namespace exui::win32 {
 
 HFONT GdiTextRasterizer::fontFor(const FontSpec& font) {
-  auto key = std::make_pair(font.face, std::make_pair(font.sizePoints, font.style));
+  auto key = std::make_tuple(font.face, font.sizePoints, font.style, font.dpi);
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second.get();
 
-  // Points at the screen's DPI: 14 pt is 19 px at 96 dpi.
-  winapi::WindowDc screen(nullptr);
+  // Points at the host window's DPI: 14 pt is 19 px at 96 dpi, 37 px at 192.
   LOGFONTW lf{};
-  lf.lfHeight = -MulDiv(font.sizePoints, GetDeviceCaps(screen.get(), LOGPIXELSY), 72);
+  lf.lfHeight = -MulDiv(font.sizePoints, font.dpi, 72);
   lf.lfWeight = (font.style & EXUI_FONT_BOLD) ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = (font.style & EXUI_FONT_ITALIC) ? TRUE : FALSE;
   lf.lfUnderline = (font.style & EXUI_FONT_UNDERLINE) ? TRUE : FALSE;
@@ -30,7 +29,9 @@ HFONT GdiTextRasterizer::fontFor(const FontSpec& font) {
 Mask GdiTextRasterizer::render(const std::u16string& text, const FontSpec& font) {
   Mask mask;
   if (text.empty()) return mask;
-  HFONT hfont = fontFor(font);
+  FontSpec drawn = font;
+  drawn.face = faces_.faceFor(font.face, text);
+  HFONT hfont = fontFor(drawn);
   winapi::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
   if (!hfont || !dc) return mask;
   winapi::SelectedObject selectedFont(dc.get(), hfont);

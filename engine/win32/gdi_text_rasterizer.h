@@ -1,12 +1,15 @@
 // Text coverage from GDI: the text drawn antialiased (greyscale) in its font, white on
-// black into a 32-bit DIB, one channel read back as coverage.
+// black into a 32-bit DIB, one channel read back as coverage. A face that is missing or
+// lacks the text's glyphs gives way to one that has them, at the same size and style.
 #pragma once
 
 #include <windows.h>
 
 #include <map>
-#include <utility>
+#include <tuple>
 
+#include "face_choice.h"
+#include "gdi_font_probe.h"
 #include "text_rasterizer.h"
 #include "win32_handle.h"
 
@@ -19,7 +22,9 @@ class GdiTextRasterizer final : public TextRasterizer {
  private:
   HFONT fontFor(const FontSpec& font);
 
-  std::map<std::pair<std::u16string, std::pair<int32_t, uint32_t>>, winapi::UniqueFont> fonts_;
+  GdiFontProbe probe_;
+  FaceChoice faces_{probe_};
+  std::map<std::tuple<std::u16string, int32_t, uint32_t, int32_t>, winapi::UniqueFont> fonts_;
 };
 
 }  // namespace exui::win32

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "measurement_setting.h"
+#include "window_dpi.h"
 
 namespace exui::win32 {
 namespace {
@@ -51,6 +52,7 @@ HostSurface::HostSurface(HWND window)
       next_(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC))),
       scene_(text_, buttonFace()),
       tracker_(dragThreshold(), scene_) {
+  scene_.setTextDpi(static_cast<int32_t>(winapi::windowDpi(window_)));
   hooked().push_back({window_, next_, this});
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
 }
@@ -199,6 +201,9 @@ LRESULT HostSurface::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // Painted now: a program at rest asks for no drawing that would pick it up.
       scene_.setBackground(buttonFace());
       InvalidateRect(window_, nullptr, FALSE);
+      break;
+    case WM_DPICHANGED:  // seen before the window's own procedure lays the controls out anew
+      scene_.setTextDpi(HIWORD(wParam));
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

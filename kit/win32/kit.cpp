@@ -2,6 +2,8 @@
 
 #include "control_position.h"
 
+#include <algorithm>
+
 namespace kit {
 namespace {
 
@@ -11,10 +13,15 @@ constexpr wchar_t kMissingEngineText[] = L"程序缺少界面运行库必须依�
 
 Kit* Kit::current_ = nullptr;
 
-KitControl::KitControl(const EngineApi& api, ExuiControl handle, ControlRect rect)
-    : api_(api), handle_(handle), rect_(rect) {}
+KitControl::KitControl(Kit& kit, ExuiControl handle, ControlRect rect)
+    : kit_(kit), handle_(handle), rect_(rect) {
+  kit_.controls_.push_back(this);
+}
 
-KitControl::~KitControl() { api_.destroy(handle_); }
+KitControl::~KitControl() {
+  std::erase(kit_.controls_, this);
+  kit_.engine_->destroy(handle_);
+}
 
 void KitControl::setLeft(int32_t left) {
   left = clampPosition(left);
@@ -31,22 +38,24 @@ void KitControl::setTop(int32_t top) {
 }
 
 void KitControl::sendRect() {
-  api_.setRect(handle_, rect_.left, rect_.top, rect_.width, rect_.height);
+  const DeviceScale& s = kit_.scale_;
+  kit_.engine_->setRect(handle_, s.position(rect_.left), s.position(rect_.top),
+                        s.length(rect_.width), s.length(rect_.height));
 }
 
 void KitControl::setTitle(const char* cp936) {
   const char* value = cp936;
-  api_.sendMessage(handle_, EXUI_MSG_SET_PROPERTY, EXUI_PROP_TITLE, &value, 0, 0);
+  kit_.engine_->sendMessage(handle_, EXUI_MSG_SET_PROPERTY, EXUI_PROP_TITLE, &value, 0, 0);
 }
 
 int32_t KitControl::readInt(int32_t index) const {
   int32_t value = 0;
-  api_.sendMessage(handle_, EXUI_MSG_GET_PROPERTY, index, &value, 0, 0);
+  kit_.engine_->sendMessage(handle_, EXUI_MSG_GET_PROPERTY, index, &value, 0, 0);
   return value;
 }
 
 void KitControl::writeInt(int32_t index, int32_t value) {
-  api_.sendMessage(handle_, EXUI_MSG_SET_PROPERTY, index, &value, 0, 0);
+  kit_.engine_->sendMessage(handle_, EXUI_MSG_SET_PROPERTY, index, &value, 0, 0);
 }
 
 Kit::Kit(std::optional<EngineApi> engine) : engine_(std::move(engine)) { current_ = this; }
@@ -67,10 +76,18 @@ std::unique_ptr<KitControl> Kit::create(ControlKind kind, HWND host, ControlRect
   ExuiCreateControlFn createFn = kind == ControlKind::Window       ? engine_->createWindow
                                  : kind == ControlKind::PictureBox ? engine_->createPictureBox
                                                                    : engine_->createLabel;
-  ExuiControl handle = createFn(0, host, rect.left, rect.top, rect.width, rect.height, onEvent,
+  ExuiControl handle = createFn(0, host, scale_.position(rect.left), scale_.position(rect.top),
+                                scale_.length(rect.width), scale_.length(rect.height), onEvent,
                                 &binding);
   if (!handle) return nullptr;
-  return std::make_unique<KitControl>(*engine_, handle, rect);
+  return std::make_unique<KitControl>(*this, handle, rect);
+}
+
+void Kit::setDpi(int32_t dpi) {
+  const DeviceScale scale(dpi);
+  if (scale == scale_) return;
+  scale_ = scale;
+  for (KitControl* c : controls_) c->sendRect();
 }
 
 void Kit::updateCache() {

@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "device_scale.h"
 #include "engine_api.h"
 #include "event_dispatch.h"
 #include "exui_abi.h"
@@ -18,6 +20,7 @@ namespace kit {
 
 enum class ControlKind { Window, PictureBox, Label };
 
+// In the form's 96-dpi units; the engine gets them mapped to device pixels.
 struct ControlRect {
   int32_t left = 0, top = 0, width = 0, height = 0;
 };
@@ -26,14 +29,15 @@ class Kit;
 
 class KitControl {
  public:
-  KitControl(const EngineApi& api, ExuiControl handle, ControlRect rect);
+  KitControl(Kit& kit, ExuiControl handle, ControlRect rect);
   KitControl(const KitControl&) = delete;
   KitControl& operator=(const KitControl&) = delete;
   ~KitControl();
 
   ExuiControl handle() const { return handle_; }
   const ControlRect& rect() const { return rect_; }
-  // Positions are kept here and clamped; each change goes to the engine as a new rectangle.
+  // Positions are kept here, in layout units, and clamped; each change goes to the engine
+  // as a new rectangle in device pixels.
   void setLeft(int32_t left);
   void setTop(int32_t top);
 
@@ -48,8 +52,9 @@ class KitControl {
   int32_t readInt(int32_t index) const;
   void writeInt(int32_t index, int32_t value);
   void sendRect();
+  friend class Kit;
 
-  const EngineApi& api_;
+  Kit& kit_;
   ExuiControl handle_;
   ControlRect rect_;
 };
@@ -70,12 +75,20 @@ class Kit {
   void updateCache();
   EventDispatch& events() { return events_; }
 
+  // The host window's DPI: every control's rectangle goes to the engine again, scaled.
+  void setDpi(int32_t dpi);
+  const DeviceScale& scale() const { return scale_; }
+
  private:
   static int32_t EXUI_CALL onEvent(ExuiControl control, int32_t code, int32_t a1, int32_t a2,
                                    int32_t a3, int32_t a4);
 
+  friend class KitControl;
+
   std::optional<EngineApi> engine_;
   EventDispatch events_;
+  DeviceScale scale_;
+  std::vector<KitControl*> controls_;  // alive, in creation order
   unsigned triedKinds_ = 0;
   static Kit* current_;  // the engine's callback carries no context
 };

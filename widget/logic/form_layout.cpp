@@ -12,5 +12,16 @@ int32_t centred(int32_t screen, int32_t window) {
 
 int32_t centredLeft(int32_t screenWidth) { return centred(screenWidth, kWindowWidth); }
 int32_t centredTop(int32_t screenHeight) { return centred(screenHeight, kWindowHeight); }
+int32_t centredLeft(int32_t screenWidth, int32_t windowWidth) {
+  return centred(screenWidth, windowWidth);
+}
+int32_t centredTop(int32_t screenHeight, int32_t windowHeight) {
+  return centred(screenHeight, windowHeight);
+}
+
+Extent scaledOuterSize(const kit::DeviceScale& scale, Extent frameAt96, Extent frameAtScale) {
+  return {scale.length(kWindowWidth - frameAt96.width) + frameAtScale.width,
+          scale.length(kWindowHeight - frameAt96.height) + frameAtScale.height};
+}
 
 }  // namespace merit::layout

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "device_scale.h"
 #include "menu_model.h"
 #include "merit_form.h"
 
@@ -14,7 +15,7 @@ namespace merit::layout {
 
 inline constexpr std::u16string_view kFormName = u"MeritWindow";
 
-// Outer size of the window.
+// Outer size of the window at 96 dpi. Everything below is in 96-dpi units too.
 inline constexpr int32_t kWindowWidth = 352;
 inline constexpr int32_t kWindowHeight = 264;
 
@@ -22,6 +23,16 @@ inline constexpr int32_t kWindowHeight = 264;
 // than the window gives a negative left.
 int32_t centredLeft(int32_t screenWidth);
 int32_t centredTop(int32_t screenHeight);
+int32_t centredLeft(int32_t screenWidth, int32_t windowWidth);
+int32_t centredTop(int32_t screenHeight, int32_t windowHeight);
+
+struct Extent {
+  int32_t width = 0, height = 0;
+  friend bool operator==(const Extent&, const Extent&) = default;
+};
+// The outer size at a scale: the 96-dpi client area scaled like the controls, so they fit
+// it as they fit at 96 dpi, inside the frame drawn at that scale.
+Extent scaledOuterSize(const kit::DeviceScale& scale, Extent frameAt96, Extent frameAtScale);
 
 enum class ControlKind { WindowEx, PictureBoxEx, LabelEx };
 enum class Picture { None, Fish, Stick };

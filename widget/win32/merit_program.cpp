@@ -4,6 +4,7 @@
 #include "form_layout.h"
 #include "module_path.h"
 #include "program_directory.h"
+#include "window_dpi.h"
 
 namespace merit::win32 {
 
@@ -14,15 +15,23 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
 
   kit_ = std::make_unique<kit::Kit>(kit::loadEngine(directory));
 
-  const int left = layout::centredLeft(GetSystemMetrics(SM_CXSCREEN));
-  const int top = layout::centredTop(GetSystemMetrics(SM_CYSCREEN));
-  window_ = std::make_unique<MeritWindow>(instance, left, top, layout::kWindowWidth,
-                                          layout::kWindowHeight,
-                                          MeritWindow::Handlers{[this](UINT_PTR id) { onTimer(id); }});
+  // Created at the 96-dpi size, then sized and centred at the DPI it turned out to have.
+  window_ = std::make_unique<MeritWindow>(
+      instance, layout::centredLeft(GetSystemMetrics(SM_CXSCREEN)),
+      layout::centredTop(GetSystemMetrics(SM_CYSCREEN)), layout::kWindowWidth,
+      layout::kWindowHeight,
+      MeritWindow::Handlers{[this](UINT_PTR id) { onTimer(id); },
+                            [this](UINT dpi) { return outerSize(dpi); },
+                            [this](UINT dpi) { onDpiChanged(dpi); }});
   if (!*window_) {
     exitCode_ = 1;
     return;
   }
+  const UINT dpi = winapi::windowDpi(window_->handle());
+  kit_->setDpi(static_cast<int32_t>(dpi));
+  const SIZE outer = outerSize(dpi);
+  window_->place(layout::centredLeft(GetSystemMetrics(SM_CXSCREEN), outer.cx),
+                 layout::centredTop(GetSystemMetrics(SM_CYSCREEN), outer.cy), outer.cx, outer.cy);
   form_ = std::make_unique<Win32Form>(instance, window_->handle(), *kit_, directory);
   widget_ = std::make_unique<MeritWidget>(*form_);
   // A control the engine refuses is left out and the rest works; without the engine every
@@ -63,6 +72,18 @@ void MeritProgram::bindKeysAndScreenReaders() {
 void MeritProgram::show(int how) {
   ShowWindow(window_->handle(), how);
   UpdateWindow(window_->handle());
+}
+
+SIZE MeritProgram::outerSize(UINT dpi) const {
+  const SIZE at96 = MeritWindow::frameSize(kit::kLayoutDpi), atDpi = MeritWindow::frameSize(dpi);
+  const layout::Extent outer = layout::scaledOuterSize(kit::DeviceScale(static_cast<int32_t>(dpi)),
+                                                       {at96.cx, at96.cy}, {atDpi.cx, atDpi.cy});
+  return {outer.width, outer.height};
+}
+
+void MeritProgram::onDpiChanged(UINT dpi) {
+  kit_->setDpi(static_cast<int32_t>(dpi));
+  InvalidateRect(window_->handle(), nullptr, FALSE);
 }
 
 void MeritProgram::onTimer(UINT_PTR id) {

@@ -36,6 +36,8 @@ class MeritProgram {
  private:
   void onTimer(UINT_PTR id);
   void bindKeysAndScreenReaders();
+  SIZE outerSize(UINT dpi) const;
+  void onDpiChanged(UINT dpi);
 
   std::optional<int> exitCode_;
   std::unique_ptr<kit::Kit> kit_;

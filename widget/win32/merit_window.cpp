@@ -1,6 +1,7 @@
 #include "merit_window.h"
 
 #include "resource_ids.h"
+#include "window_dpi.h"
 
 namespace merit::win32 {
 namespace {
@@ -60,6 +61,17 @@ MeritWindow::MeritWindow(HINSTANCE instance, int left, int top, int width, int h
   }
 }
 
+SIZE MeritWindow::frameSize(UINT dpi) {
+  const RECT outer = winapi::outerRectForDpi(RECT{0, 0, 0, 0}, kStyle, 0, dpi);
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void MeritWindow::place(int left, int top, int width, int height) {
+  width_ = width;
+  height_ = height;
+  SetWindowPos(window_.get(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int MeritWindow::runMessageLoop() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -113,6 +125,20 @@ LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
       info->ptMaxTrackSize.x = (std::max)(info->ptMaxTrackSize.x, static_cast<LONG>(width_));
       info->ptMaxTrackSize.y = (std::max)(info->ptMaxTrackSize.y, static_cast<LONG>(height_));
+      return 0;
+    }
+    case WM_GETDPISCALEDSIZE:
+      // The size for the new DPI is the program's own, not the old one scaled.
+      if (handlers_.sizeForDpi) {
+        *reinterpret_cast<SIZE*>(lParam) = handlers_.sizeForDpi(LOWORD(wParam));
+        return TRUE;
+      }
+      break;
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      place(suggested->left, suggested->top, suggested->right - suggested->left,
+            suggested->bottom - suggested->top);
+      if (handlers_.dpiChanged) handlers_.dpiChanged(LOWORD(wParam));
       return 0;
     }
     case WM_TIMER:

@@ -21,6 +21,10 @@ class MeritWindow {
     std::function<bool(LPARAM position)> contextMenu = {};
     // WM_GETOBJECT: the answer, or nothing for the system's default.
     std::function<std::optional<LRESULT>(WPARAM, LPARAM)> accessibleObject = {};
+    // The outer size the window wants at a DPI, and the news that it now has that DPI
+    // (after it has taken its new place).
+    std::function<SIZE(UINT dpi)> sizeForDpi;
+    std::function<void(UINT dpi)> dpiChanged;
   };
 
   MeritWindow(HINSTANCE instance, int left, int top, int width, int height, Handlers handlers);
@@ -30,6 +34,10 @@ class MeritWindow {
   HWND handle() const { return window_.get(); }
   // For handlers that need the objects made after the window.
   Handlers& handlers() { return handlers_; }
+  // The frame's width and height around the client area at a DPI.
+  static SIZE frameSize(UINT dpi);
+  // Moves and sizes the window; the size is kept even on a desktop smaller than it.
+  void place(int left, int top, int width, int height);
   explicit operator bool() const { return static_cast<bool>(window_); }
 
   // Runs the message loop until the window is gone; returns the exit code it posted.

@@ -5,8 +5,9 @@
 
 class FakeRasterizer : public exui::TextRasterizer {
  public:
-  exui::Mask render(const std::u16string& text, const exui::FontSpec&) override {
+  exui::Mask render(const std::u16string& text, const exui::FontSpec& font) override {
     ++calls;
+    lastFont = font;
     exui::Mask m;
     m.width = static_cast<int32_t>(text.size()) * 8;
     m.height = text.empty() ? 0 : 12;
@@ -14,4 +15,5 @@ class FakeRasterizer : public exui::TextRasterizer {
     return m;
   }
   int calls = 0;
+  exui::FontSpec lastFont;
 };

@@ -144,9 +144,24 @@ INSTANTIATE_TEST_SUITE_P(
                  f.scene.setTransparency(f.counter, 100);
                },
                [](SceneFixture& f) { return f.scene.bounds(f.stick).united(f.scene.bounds(f.counter)); }},
+        Change{"textDpi", [](SceneFixture& f) { f.scene.setTextDpi(144); },
+               [](SceneFixture& f) { return f.scene.bounds(f.counter); }},
         Change{"remove", [](SceneFixture& f) { f.scene.remove(f.stick); },
                [](SceneFixture& f) { return f.scene.bounds(f.stick); }}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SceneFixture, LabelsAreDrawnAgainAtANewTextDpiOnly) {
+  full();
+  const int before = text.calls;
+  EXPECT_EQ(text.lastFont.dpi, 96);
+  scene.setTextDpi(96);
+  full();
+  EXPECT_EQ(text.calls, before);
+  scene.setTextDpi(192);
+  full();
+  EXPECT_EQ(text.calls, before + 1);  // the visible counter; the "+1" when it shows
+  EXPECT_EQ(text.lastFont.dpi, 192);
+}
 
 TEST_F(SceneFixture, BackgroundChangeDirtiesEverything) {
   scene.setBackground(0xFF000000u);

@@ -29,6 +29,25 @@ TEST(FormLayout, WindowIsCentredWithTruncationTowardZero) {
   EXPECT_EQ(layout::centredLeft(std::numeric_limits<int32_t>::min()), -1073741824 - 176);
 }
 
+TEST(FormLayout, OuterSizeScalesTheClientAreaInsideTheFrameOfItsScale) {
+  const struct {
+    int32_t dpi;
+    layout::Extent frame, outer;
+  } cases[] = {
+      {96, {6, 29}, {352, 264}},     // 346 x 235 client
+      {144, {8, 41}, {527, 394}},    // 519 x 353
+      {192, {10, 54}, {702, 524}},   // 692 x 470: the frame grew less than twice
+      {120, {7, 35}, {440, 329}},    // 433 (432.5 up) x 294
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(layout::scaledOuterSize(kit::DeviceScale(c.dpi), {6, 29}, c.frame), c.outer)
+        << c.dpi;
+  }
+  // Centred with its own size.
+  EXPECT_EQ(layout::centredLeft(1920, 702), 609);
+  EXPECT_EQ(layout::centredTop(1080, 524), 278);
+}
+
 TEST(FormLayout, PopupOfTheStoredMenuShowsItsTwoItems) {
   const kit::MenuModel menu(layout::kMenuItems);
   EXPECT_EQ(menu.popupEntries(),

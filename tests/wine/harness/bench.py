@@ -147,9 +147,19 @@ class Image:
         return path
 
 
+DPI_KEYS = (r"HKCU\Control Panel\Desktop",
+            r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts")
+FONT_REPLACEMENTS_KEY = r"HKCU\Software\Wine\Fonts\Replacements"
+FONT_REPLACEMENTS = {"微软雅黑": "WenQuanYi Micro Hei", "Microsoft YaHei": "WenQuanYi Micro Hei"}
+
+
 class Bench:
-    def __init__(self, desktop=(1024, 768)):
+    def __init__(self, desktop=(1024, 768), dpi=96, font_replacements=True):
+        """dpi: the prefix's LogPixels. font_replacements: whether the labels' face names
+        the CJK font (as tools/wine-prefix.sh sets it up) or is missing."""
         self.desktop = desktop
+        self.dpi = dpi
+        self.font_replacements = font_replacements
         self.slot = _slot()
         self.prefix = _prefix_for(self.slot)
         self.home = Path(tempfile.mkdtemp(prefix="sandalby-bench-"))
@@ -166,6 +176,7 @@ class Bench:
         self._kill_wine()
         subprocess.run(["wineserver", "-p"], env=self.env(), check=True)
         self._set_desktop_size()
+        self._set_prefix_settings()
         return self
 
     def __exit__(self, *exc):
@@ -231,6 +242,50 @@ pcm.sandalby_capture {{
         # The running wineserver holds the registry; the desktop reads it when it starts.
         self.wine("reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "Default",
                   "/d", f"{w}x{h}", "/f")
+
+    def configure(self, dpi=None, font_replacements=None):
+        """Changes the prefix's settings for the programs started from now on."""
+        if dpi is not None:
+            self.dpi = dpi
+        if font_replacements is not None:
+            self.font_replacements = font_replacements
+        for p in self.programs:
+            p.kill()
+        self.programs.clear()
+        self._set_prefix_settings()
+
+    def _set_prefix_settings(self):
+        """The slot's prefix keeps what the last bench on it asked for: the registry is
+        written only where that differs, then the wineserver restarted to read it."""
+        state_file = self.prefix / ".sandalby-bench-settings.json"
+        wanted = {"dpi": self.dpi, "font_replacements": self.font_replacements}
+        try:
+            state = json.loads(state_file.read_text())
+        except (OSError, ValueError):
+            state = {"dpi": 96, "font_replacements": True}  # as the prefix is prepared
+        if state == wanted:
+            return
+        if state["dpi"] != self.dpi:
+            for key in DPI_KEYS:
+                self._reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                          str(self.dpi), "/f")
+        if state["font_replacements"] != self.font_replacements:
+            for face, font in FONT_REPLACEMENTS.items():
+                if self.font_replacements:
+                    self._reg("add", FONT_REPLACEMENTS_KEY, "/v", face, "/d", font, "/f")
+                else:
+                    self.wine("reg", "delete", FONT_REPLACEMENTS_KEY, "/v", face, "/f")
+        self._kill_wine()
+        # Written anew, never through the hard link a prefix clone shares with its base.
+        fresh = state_file.with_suffix(".new")
+        fresh.write_text(json.dumps(wanted))
+        fresh.replace(state_file)
+        subprocess.run(["wineserver", "-p"], env=self.env(), check=True)
+
+    def _reg(self, *args):
+        result = self.wine("reg", *args)
+        if result.returncode != 0:
+            raise BenchError(f"reg {' '.join(args)} failed: {result.stderr[-300:]!r}")
 
     # ----- running programs
     def wine(self, *args, timeout=60, cwd=None):

@@ -10,10 +10,13 @@ from . import bench as benchmod
 
 class ProgramCase(unittest.TestCase):
     desktop = (1024, 768)
+    dpi = 96  # the prefix's LogPixels
+    font_replacements = True  # the labels' face names the CJK font
 
     @classmethod
     def setUpClass(cls):
-        cls.bench = benchmod.Bench(cls.desktop).__enter__()
+        cls.bench = benchmod.Bench(cls.desktop, dpi=cls.dpi,
+                                   font_replacements=cls.font_replacements).__enter__()
 
     @classmethod
     def tearDownClass(cls):

@@ -236,10 +236,11 @@ PREFIX_GLYPHS = 5  # 今 日 功 德 ：
 MAX_SHAPE_DISTANCE = 6.0
 
 
-def counter_digits(client_image):
+def counter_digits(client_image, box=COUNTER):
     """The digits shown after "今日功德：" in a client shot: "" at start, "1" after one
-    knock. A glyph that looks like no digit reads as "?"."""
-    mask = _ink_mask(client_image.crop(*COUNTER))
+    knock. A glyph that looks like no digit reads as "?". `box`: the counter's box in the
+    shot's pixels."""
+    mask = _ink_mask(client_image.crop(*box))
     runs = _glyph_columns(mask)
     if len(runs) < PREFIX_GLYPHS:
         raise benchmod.BenchError(f"the counter shows {len(runs)} glyphs, fewer than its "
@@ -253,12 +254,12 @@ def counter_digits(client_image):
     return text
 
 
-def wait_for_count(bench, grab, window, digits, timeout=5):
+def wait_for_count(bench, grab, window, digits, timeout=5, box=COUNTER):
     """Waits until the counter shows `digits`; fails with what it showed last."""
     seen = []
 
     def shows():
-        seen.append(counter_digits(grab.client(window)))
+        seen.append(counter_digits(grab.client(window), box))
         return seen[-1] == digits
 
     try:

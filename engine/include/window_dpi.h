@@ -1,0 +1,48 @@
+// A window's DPI and its frame at that DPI, shared by the engine and the program. The
+// per-monitor functions came with Windows 10; they are looked up at run time so both still
+// run on Windows 7, where every window has the system's DPI.
+#pragma once
+
+#include <windows.h>
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
+
+namespace winapi {
+
+template <typename Fn>
+Fn user32Function(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
+                : nullptr;
+}
+
+inline UINT systemDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+inline UINT windowDpi(HWND window) {
+  using Fn = UINT(WINAPI*)(HWND);
+  static const Fn forWindow = user32Function<Fn>("GetDpiForWindow");
+  const UINT dpi = forWindow && window ? forWindow(window) : 0;
+  return dpi ? dpi : systemDpi();
+}
+
+// The outer rectangle for a client rectangle, with the frame drawn at dpi. Without the
+// per-monitor function the frame is the system DPI's, which is then every window's DPI.
+inline RECT outerRectForDpi(RECT client, DWORD style, DWORD exStyle, UINT dpi) {
+  using Fn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const Fn forDpi = user32Function<Fn>("AdjustWindowRectExForDpi");
+  if (!forDpi || !forDpi(&client, style, FALSE, exStyle, dpi))
+    AdjustWindowRectEx(&client, style, FALSE, exStyle);
+  return client;
+}
+
+}  // namespace winapi

@@ -1,0 +1,74 @@
+#include "gdi_font_probe.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace exui::win32 {
+namespace {
+
+LOGFONTW logFont(const std::u16string& face, BYTE charSet) {
+  LOGFONTW lf{};
+  lf.lfHeight = -16;  // glyph coverage does not depend on the size
+  lf.lfCharSet = charSet;
+  const size_t n = (std::min)(face.size(), size_t{LF_FACESIZE - 1});
+  std::memcpy(lf.lfFaceName, face.data(), n * sizeof(wchar_t));
+  return lf;
+}
+
+int CALLBACK noteFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;  // one is enough
+}
+
+int CALLBACK collect(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM faces) {
+  auto& out = *reinterpret_cast<std::vector<std::u16string>*>(faces);
+  const auto* name = reinterpret_cast<const char16_t*>(lf->lfFaceName);
+  // Vertical faces ("@SimSun") lay the text sideways.
+  if (name[0] != u'@' && std::find(out.begin(), out.end(), name) == out.end())
+    out.emplace_back(name);
+  return 1;
+}
+
+}  // namespace
+
+GdiFontProbe::GdiFontProbe() : dc_(CreateCompatibleDC(nullptr)) {}
+
+bool GdiFontProbe::installed(const std::u16string& face) {
+  if (face.empty()) return true;
+  auto known = installed_.find(face);
+  if (known != installed_.end()) return known->second;
+  bool found = false;
+  LOGFONTW lf = logFont(face, DEFAULT_CHARSET);
+  if (dc_) EnumFontFamiliesExW(dc_.get(), &lf, noteFound, reinterpret_cast<LPARAM>(&found), 0);
+  installed_.emplace(face, found);
+  return found;
+}
+
+HFONT GdiFontProbe::fontFor(const std::u16string& face) {
+  auto found = fonts_.find(face);
+  if (found != fonts_.end()) return found->second.get();
+  LOGFONTW lf = logFont(face, DEFAULT_CHARSET);
+  return fonts_.emplace(face, winapi::UniqueFont(CreateFontIndirectW(&lf))).first->second.get();
+}
+
+bool GdiFontProbe::hasGlyphs(const std::u16string& face, const std::u16string& text) {
+  if (text.empty()) return true;
+  HFONT font = fontFor(face);
+  if (!dc_ || !font) return false;
+  winapi::SelectedObject selected(dc_.get(), font);
+  std::vector<WORD> glyphs(text.size());
+  const DWORD done = GetGlyphIndicesW(dc_.get(), reinterpret_cast<const wchar_t*>(text.c_str()),
+                                      static_cast<int>(text.size()), glyphs.data(),
+                                      GGI_MARK_NONEXISTING_GLYPHS);
+  if (done == GDI_ERROR) return false;
+  return std::none_of(glyphs.begin(), glyphs.end(), [](WORD g) { return g == 0xFFFF; });
+}
+
+std::vector<std::u16string> GdiFontProbe::gb2312Faces() {
+  std::vector<std::u16string> faces;
+  LOGFONTW lf = logFont(u"", GB2312_CHARSET);
+  if (dc_) EnumFontFamiliesExW(dc_.get(), &lf, collect, reinterpret_cast<LPARAM>(&faces), 0);
+  return faces;
+}
+
+}  // namespace exui::win32
