@@ -20,9 +20,9 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
       instance, layout::centredLeft(GetSystemMetrics(SM_CXSCREEN)),
       layout::centredTop(GetSystemMetrics(SM_CYSCREEN)), layout::kWindowWidth,
       layout::kWindowHeight,
-      MeritWindow::Handlers{[this](UINT_PTR id) { onTimer(id); },
-                            [this](UINT dpi) { return outerSize(dpi); },
-                            [this](UINT dpi) { onDpiChanged(dpi); }});
+      MeritWindow::Handlers{.timer = [this](UINT_PTR id) { onTimer(id); },
+                            .sizeForDpi = [this](UINT dpi) { return outerSize(dpi); },
+                            .dpiChanged = [this](UINT dpi) { onDpiChanged(dpi); }});
   if (!*window_) {
     exitCode_ = 1;
     return;
