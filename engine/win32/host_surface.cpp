@@ -30,11 +30,12 @@ int32_t eventCode(ControlKind kind, int32_t event) {
 
 HostSurface::HostSurface(HWND window)
     : window_(window), scene_(text_, buttonFace()), tracker_(dragThreshold(), scene_) {
-  SetWindowSubclass(window_, subclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  attached_ = SetWindowSubclass(window_, subclassProc, kSubclassId,
+                                reinterpret_cast<DWORD_PTR>(this)) != FALSE;
 }
 
 HostSurface::~HostSurface() {
-  if (window_) RemoveWindowSubclass(window_, subclassProc, kSubclassId);
+  if (window_ && attached_) RemoveWindowSubclass(window_, subclassProc, kSubclassId);
 }
 
 void HostSurface::remove(ControlEntry* entry) {
@@ -144,7 +145,10 @@ void HostSurface::deliver() {
 
 LRESULT CALLBACK HostSurface::subclassProc(HWND window, UINT message, WPARAM wParam,
                                            LPARAM lParam, UINT_PTR, DWORD_PTR self) {
-  auto* host = reinterpret_cast<HostSurface*>(self);
+  // Held until the message is handled: its handlers may destroy the host's last control.
+  const std::shared_ptr<HostSurface> host =
+      reinterpret_cast<HostSurface*>(self)->weak_from_this().lock();
+  if (!host) return DefSubclassProc(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(window, subclassProc, kSubclassId);
     host->window_ = nullptr;

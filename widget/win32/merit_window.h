@@ -21,6 +21,7 @@ class MeritWindow {
   MeritWindow& operator=(const MeritWindow&) = delete;
 
   HWND handle() const { return window_.get(); }
+  // False when the window or its hidden owner could not be created.
   explicit operator bool() const { return static_cast<bool>(window_); }
 
   // Runs the message loop until the window is gone; returns the exit code it posted.

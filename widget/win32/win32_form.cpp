@@ -83,6 +83,7 @@ bool Win32Form::createControls() {
     }
     controls_[indexOf(c.name)] =
         kit_.create(kitKind(c.kind), window_, {c.left, c.top, c.width, c.height}, binding);
+    if (!controls_[indexOf(c.name)] && all) missing_ = name;
     all = all && controls_[indexOf(c.name)] != nullptr;
   }
   return all;
@@ -150,7 +151,11 @@ void Win32Form::setAngle(ControlName name, int32_t value) {
 }
 
 void Win32Form::setTitle(ControlName name, std::u16string_view text) {
-  if (kit::KitControl* c = control(name)) c->setTitle(winapi::toCodePage936(text).c_str());
+  kit::KitControl* c = control(name);
+  if (!c) return;
+  // Text the system cannot convert is not written as an empty title: the label keeps
+  // what it shows.
+  if (const auto bytes = winapi::toCodePage936(text)) c->setTitle(bytes->c_str());
 }
 
 int32_t Win32Form::period(TimerName timer) const { return timers_[indexOf(timer)].period(); }
@@ -168,8 +173,10 @@ void Win32Form::setCheckMark(int32_t menuCommand, bool on) {
 }
 
 ScreenPoint Win32Form::cursorPosition() const {
-  POINT p{};
-  GetCursorPos(&p);
+  // Where the pointer was when the message being handled (the press, the move) was made,
+  // not where it is by the time a busy thread gets to it.
+  const DWORD at = GetMessagePos();
+  const POINTS p = MAKEPOINTS(at);
   return {p.x, p.y};
 }
 
@@ -198,8 +205,9 @@ void Win32Form::updateCache() { kit_.updateCache(); }
 void Win32Form::playKnockSound(std::u16string_view path) { sound_.play(path); }
 
 void Win32Form::endProgram(int32_t exitCode) {
-  sound_.stop();  // no multimedia call may be cut off half-way by the end of the process
-  ExitProcess(static_cast<UINT>(exitCode));
+  // At once, even while the sound thread is inside a multimedia call that may take
+  // seconds: no library's clean-up runs, so none can wait for that call either.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
 }
 
 }  // namespace merit::win32
