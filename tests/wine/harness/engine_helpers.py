@@ -13,6 +13,7 @@ from .program_case import ProgramCase
 
 KIT_HOST = benchmod.WIN_DIR / "kit_host.exe"
 STUB_ENGINE = benchmod.WIN_DIR / "kit_stub_engine.dll"
+REFUSING_ENGINE = benchmod.WIN_DIR / "kit_refusing_engine.dll"
 HOST_CLASS = "KitHostWindow"
 
 # Codes the engine reports for a picture or label (660 + event number).
