@@ -173,8 +173,15 @@ void Win32Form::setCheckMark(int32_t menuCommand, bool on) {
 }
 
 ScreenPoint Win32Form::cursorPosition() const {
-  // Where the pointer was when the message being handled (the press, the move) was made,
-  // not where it is by the time a busy thread gets to it.
+  POINT p{};
+  GetCursorPos(&p);
+  return {p.x, p.y};
+}
+
+ScreenPoint Win32Form::pressPosition() const {
+  // The press's message holds where the pointer was when the button went down, not where
+  // it is by the time a busy thread gets to it. (Moves keep the cursor: under Wine's
+  // virtual desktop, a queued move's own position is shifted by the window's moves since.)
   const DWORD at = GetMessagePos();
   const POINTS p = MAKEPOINTS(at);
   return {p.x, p.y};

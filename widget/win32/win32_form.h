@@ -47,6 +47,7 @@ class Win32Form final : public MeritForm {
   bool checkMark(int32_t menuCommand) const override;
   void setCheckMark(int32_t menuCommand, bool on) override;
   ScreenPoint cursorPosition() const override;
+  ScreenPoint pressPosition() const override;
   std::optional<int32_t> openPopup(ScreenPoint at) override;
   void updateCache() override;
   void playKnockSound(std::u16string_view path) override;

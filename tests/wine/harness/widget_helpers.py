@@ -175,6 +175,35 @@ def click_fish(bench, window, button=1):
     click_client(bench, window, *FISH_CENTRE, button=button)
 
 
+# ----- dragging
+
+def window_origin(bench):
+    found = bench.windows()
+    return tuple(found[0]["rect"][:2]) if found else None
+
+
+def rest_drag(bench, expected, timeout=20):
+    """With the button still down and the pointer at the drag's end, waits until the
+    window is at `expected` (its origin). Under Wine's virtual desktop a pointer event
+    that the X server made before it had moved the window is placed by the window's new
+    position, so the last move of a fast drag may land a few pixels off; a one-pixel
+    wiggle made once the window has stopped is placed right. Returns where it stopped."""
+    expected = tuple(expected)
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        now = window_origin(bench)
+        if now == expected:
+            return now
+        if now == last:  # it has stopped, off the pointer: move the pointer once more
+            x, y = bench.pointer()
+            bench.move(x + 1, y)
+            bench.move(x, y)
+        last = now
+        time.sleep(0.2)
+    return window_origin(bench)
+
+
 # ----- the counter's digits
 
 def _ink_mask(image):
