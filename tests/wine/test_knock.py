@@ -1,6 +1,5 @@
 """A click on the wooden fish: the counter, the knock sound, and the same knock in silence
 when "木鱼.mp3" is missing."""
-import time
 import unittest
 
 from harness import widget_helpers as wh
@@ -15,12 +14,14 @@ class Knock(ProgramCase):
         with wh.FastGrab(self.bench) as grab:
             self.assertEqual(wh.counter_digits(grab.client(w)), "",
                              "at start the counter shows \"今日功德：\" alone")
+            rest = wh.knock_area(grab, w)
             for clicks, shown in [(1, "1"), (2, "3")]:
                 with self.subTest(after=shown):
                     for _ in range(clicks):
                         wh.click_fish(self.bench, w)
                     wh.wait_for_count(self.bench, grab, w, shown)
-                    time.sleep(0.4)  # and it stays there: one click is one knock
+                    # And it stays there once the knock is over: one click is one knock.
+                    wh.wait_knock_done(self.bench, grab, w, rest)
                     self.assertEqual(wh.counter_digits(grab.client(w)), shown)
 
     def test_knock_sounds_and_behaves_the_same_without_the_sound_file(self):

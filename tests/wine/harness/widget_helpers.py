@@ -352,6 +352,22 @@ def plus_one_marks(frames, rest):
     return marks
 
 
+def knock_area(grab, window):
+    """A shot of KNOCK_AREA now; taken with nothing moving, the `rest` of the waits below."""
+    return grab.grab(box_on_screen(window, KNOCK_AREA))
+
+
+def wait_knock_done(bench, grab, window, rest, timeout=10):
+    """After a knock has shown (its count is on the counter), waits until the stick is back
+    at rest and "功德 +1" has faded out, as in `rest`: the timers have run since, a later
+    event that proves whatever the knock would have set off has had its chance."""
+    def done():
+        shot = knock_area(grab, window)
+        still = _sub(shot, STICK_SWING).diff_count(_sub(rest, STICK_SWING)) == 0
+        return still and plus_one_marks([(0.0, shot)], rest)[0] is None
+    bench.wait_until(done, timeout=timeout, what="the knock's swing and float to end")
+
+
 SWING_PIXELS = 300  # a turned stick changes about a thousand pixels of its area
 
 
