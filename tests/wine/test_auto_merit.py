@@ -2,6 +2,7 @@
 knocks going on while the popup is open, and the ways out with it on. Times are checked
 against the timer's own period from the moment it was switched on (a tick is never early;
 a busy machine only makes it late), never against fixed wall-clock offsets."""
+import os
 import time
 import unittest
 
@@ -125,6 +126,26 @@ class AutoMerit(ProgramCase):
                 action(w)
                 self.assertEqual(program.wait(timeout=10), 0)
                 self.assertEqual(self.bench.windows(), [])
+
+    def test_exit_while_a_sound_command_is_still_running_ends_at_once(self):
+        # The sound file is a pipe that is held open but never written: reading it never
+        # returns, so the sound thread stays inside its first multimedia command.
+        folder = self.folder("stuck sound")
+        exe = self.bench.install(folder, with_sound=False)
+        os.mkfifo(folder / "木鱼.mp3")
+        writer = os.open(folder / "木鱼.mp3", os.O_RDWR)
+        self.addCleanup(os.close, writer)
+        program, w = self.start(exe)
+        with wh.FastGrab(self.bench) as grab:
+            wh.click_fish(self.bench, w)
+            wh.wait_for_count(self.bench, grab, w, "1")
+        chosen = wh.choose_item(self.bench, wh.open_menu(self.bench, w), EXIT)
+        self.assertEqual(program.wait(timeout=30), 0)
+        took = time.monotonic() - chosen
+        print(f"\n\"退出\" with the sound command stuck: the process ended {took * 1000:.0f} ms "
+              f"after the choice")
+        # Waiting for the sound thread would take its whole time-out (3 s) or forever.
+        self.assertLess(took, 2.0, "the process ends at once, not after the sound command")
 
 
 if __name__ == "__main__":

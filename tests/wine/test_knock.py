@@ -1,11 +1,25 @@
 """A click on the wooden fish: the counter, the knock sound, and the same knock in silence
 when "木鱼.mp3" is missing."""
+import array
 import unittest
 
 from harness import widget_helpers as wh
 from harness.program_case import ProgramCase
 
 HEARD = 1000  # peak of a played knock; the sound file peaks near 17000
+
+
+def onsets(bench, loud=4000, window=240):
+    """Where the captured sound starts anew: windows of 2.5 ms (stereo samples at 48 kHz)
+    that are loud after a quarter as loud or less just before."""
+    if not bench.audio_file.exists():
+        return []
+    data = bench.audio_file.read_bytes()
+    samples = array.array("h", data[:len(data) // 2 * 2])
+    peaks = [max(max(samples[i:i + window]), -min(samples[i:i + window]))
+             for i in range(0, len(samples) - window, window)]
+    return [i for i in range(4, len(peaks))
+            if peaks[i] > loud and max(peaks[i - 4:i]) * 4 < peaks[i]]
 
 
 class Knock(ProgramCase):
@@ -40,6 +54,24 @@ class Knock(ProgramCase):
                 else:
                     self.assertEqual(self.bench.audio_peak(), 0, "nothing may be heard")
                 program.kill()
+
+    def test_second_knock_plays_the_sound_again_from_its_start(self):
+        wh.forget_audio(self.bench)
+        program, w = self.start()
+        with wh.FastGrab(self.bench) as grab:
+            wh.click_fish(self.bench, w)
+            self.bench.wait_until(lambda: len(onsets(self.bench)) >= 1, timeout=10,
+                                  what="the first knock's sound")
+            wh.click_fish(self.bench, w)
+            wh.wait_for_count(self.bench, grab, w, "2")
+        found = []
+
+        def two():
+            found[:] = onsets(self.bench)
+            return len(found) >= 2
+        self.bench.wait_until(two, timeout=10,
+                              what=f"a second start of the sound (starts at {found})")
+        program.kill()
 
 
 if __name__ == "__main__":
