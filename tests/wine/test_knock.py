@@ -5,21 +5,21 @@ import unittest
 
 from harness import widget_helpers as wh
 from harness.program_case import ProgramCase
+from harness.reliability_helpers import CaptureProgramCase, capture_files
 
 HEARD = 1000  # peak of a played knock; the sound file peaks near 17000
 
 
-def onsets(bench, loud=4000, window=240):
-    """Where the captured sound starts anew: windows of 2.5 ms (stereo samples at 48 kHz)
-    that are loud after a quarter as loud or less just before."""
-    if not bench.audio_file.exists():
-        return []
-    data = bench.audio_file.read_bytes()
+def onsets(bench, loud=4000, quiet=1000, window=240, before=20):
+    """Where the captured sound starts out of silence: windows of 2.5 ms (stereo samples
+    at 48 kHz) louder than `loud` after 50 ms quieter than `quiet`. The knock itself rises
+    twice, its second rise is not out of silence: one start per played knock."""
+    data = b"".join(f.read_bytes() for f in capture_files(bench))  # each opening's file
     samples = array.array("h", data[:len(data) // 2 * 2])
     peaks = [max(max(samples[i:i + window]), -min(samples[i:i + window]))
              for i in range(0, len(samples) - window, window)]
-    return [i for i in range(4, len(peaks))
-            if peaks[i] > loud and max(peaks[i - 4:i]) * 4 < peaks[i]]
+    return [i for i in range(before, len(peaks))
+            if peaks[i] > loud and max(peaks[i - before:i]) < quiet]
 
 
 class Knock(ProgramCase):
@@ -55,8 +55,9 @@ class Knock(ProgramCase):
                     self.assertEqual(self.bench.audio_peak(), 0, "nothing may be heard")
                 program.kill()
 
+
+class KnockSoundAgain(CaptureProgramCase):
     def test_second_knock_plays_the_sound_again_from_its_start(self):
-        wh.forget_audio(self.bench)
         program, w = self.start()
         with wh.FastGrab(self.bench) as grab:
             wh.click_fish(self.bench, w)
