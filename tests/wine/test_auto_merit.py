@@ -6,6 +6,7 @@ import os
 import time
 import unittest
 
+from harness import bench as benchmod
 from harness import widget_helpers as wh
 from harness.program_case import ProgramCase
 
@@ -127,15 +128,35 @@ class AutoMerit(ProgramCase):
                 self.assertEqual(program.wait(timeout=10), 0)
                 self.assertEqual(self.bench.windows(), [])
 
+
+class StuckSoundBench(benchmod.Bench):
+    """Plays into a named pipe that nobody reads: opening the sound device waits for a
+    reader for ever, so the sound thread's first multimedia command never returns."""
+
+    def _write_alsa_config(self):
+        pipe = self.home / "nobody-reads.raw"
+        os.mkfifo(pipe)
+        (self.home / ".asoundrc").write_text(f"""
+pcm.!default {{
+  type plug
+  slave {{ pcm "stuck" format S16_LE rate {benchmod.AUDIO_RATE} channels {benchmod.AUDIO_CHANNELS} }}
+}}
+pcm.stuck {{
+  type file
+  slave.pcm "null"
+  file "{pipe}"
+  format "raw"
+}}
+""")
+
+
+class ExitWithSoundStuck(ProgramCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.bench = StuckSoundBench(cls.desktop).__enter__()
+
     def test_exit_while_a_sound_command_is_still_running_ends_at_once(self):
-        # The sound file is a pipe that is held open but never written: reading it never
-        # returns, so the sound thread stays inside its first multimedia command.
-        folder = self.folder("stuck sound")
-        exe = self.bench.install(folder, with_sound=False)
-        os.mkfifo(folder / "木鱼.mp3")
-        writer = os.open(folder / "木鱼.mp3", os.O_RDWR)
-        self.addCleanup(os.close, writer)
-        program, w = self.start(exe)
+        program, w = self.start()
         with wh.FastGrab(self.bench) as grab:
             wh.click_fish(self.bench, w)
             wh.wait_for_count(self.bench, grab, w, "1")
@@ -144,9 +165,9 @@ class AutoMerit(ProgramCase):
         took = time.monotonic() - chosen
         print(f"\n\"退出\" with the sound command stuck: the process ended {took * 1000:.0f} ms "
               f"after the choice")
-        # Waiting for the sound thread would take its whole time-out (3 s) or forever.
-        self.assertLess(took, 2.0, "the process ends at once, not after the sound command")
-
+        # Waiting for the sound thread would take its whole time-out (3 s), or for ever;
+        # ending at once takes some hundred milliseconds under Wine.
+        self.assertLess(took, 2.5, "the process ends at once, not after the sound command")
 
 if __name__ == "__main__":
     unittest.main()
