@@ -154,7 +154,13 @@ LRESULT CALLBACK HostSurface::subclassProc(HWND window, UINT message, WPARAM wPa
     host->window_ = nullptr;
     return DefSubclassProc(window, message, wParam, lParam);
   }
-  return host->handle(message, wParam, lParam);
+  // Nothing may throw through the system's message dispatch: a paint whose back buffer
+  // cannot be allocated leaves the window to its own procedure.
+  try {
+    return host->handle(message, wParam, lParam);
+  } catch (...) {
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
 }
 
 LRESULT HostSurface::handle(UINT message, WPARAM wParam, LPARAM lParam) {
