@@ -1,4 +1,5 @@
-"""Packs the release zip: the program, its engine, the knock sound and the user README.
+"""Packs the release zip: the program, its engine, the knock sound, the user README and
+the script that runs it through Wine on Linux (stored executable).
 Names are stored as UTF-8 (the zip's language-encoding flag), so 木鱼.mp3 unpacks with its
 name on any system."""
 import sys
@@ -24,6 +25,11 @@ def main(win_bin, out_dir):
         for name, path in files:
             z.write(path, f"Sandalby-{VERSION}/{name}")
         z.writestr(f"Sandalby-{VERSION}/README.txt", readme_bytes)
+        script = zipfile.ZipInfo(f"Sandalby-{VERSION}/run-with-wine.sh", date_time=(2024, 1, 1, 0, 0, 0))
+        script.external_attr = 0o100755 << 16  # a regular file, rwxr-xr-x
+        script.create_system = 3  # Unix, so unzip restores the mode
+        script.compress_type = zipfile.ZIP_DEFLATED
+        z.writestr(script, (ROOT / "assets" / "release" / "run-with-wine.sh").read_bytes())
     tmp.replace(out)
     print(out)
 

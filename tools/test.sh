@@ -9,10 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 # Wine tests run side by side, each in its own slot (prefix clone, X display, wineserver).
 # They watch animations of a few milliseconds on the screen, so they get room: a quarter
-# of the cores each, and a test whose timing a busy machine upset runs once more.
+# of the cores each. Each must hold on its first run: there are no retries.
 cores=$(nproc)
 slots=$(( cores / 4 )); [ "$slots" -ge 1 ] || slots=1; [ "$slots" -le 4 ] || slots=4
 export SANDALBY_WINE_SLOTS=$slots
 
 cd "$root/build/native"
-ctest --output-on-failure -j "$cores" --repeat until-pass:2 "$@"
+ctest --output-on-failure -j "$cores" "$@"

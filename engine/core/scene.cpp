@@ -63,14 +63,20 @@ void Scene::markIf(bool wasVisible, Rect before, const Control& c) {
 void Scene::prepare(Control& c) {
   if (c.settings.kind != ControlKind::PictureBox) return;
   ControlSettings& s = c.settings;
+  // Everything is made before anything changes: a scaling that cannot be allocated
+  // leaves the control as it was.
+  Image decoded;
   if (s.picture.empty() && !s.encodedPicture.empty()) {
-    s.picture = decodePng(s.encodedPicture.data(), s.encodedPicture.size()).image;
+    decoded = decodePng(s.encodedPicture.data(), s.encodedPicture.size()).image;
   }
+  const Image& source = decoded.empty() ? s.picture : decoded;
   const Rect box = s.bounds;
-  const Rect fit = fitInto(s.picture.size(), box);
+  const Rect fit = fitInto(source.size(), box);
+  Image scaled = scaleArea(source, fit.size());
+  const Rect ink = inkBounds(scaled);
   c.fitted = fit.translated(-box.left, -box.top);
-  c.scaled = scaleArea(s.picture, fit.size());
-  c.scaledInk = inkBounds(c.scaled);
+  c.scaled = std::move(scaled);
+  c.scaledInk = ink;
   // Only the scaled copy is drawn; the PNG can give the full size back when needed.
   if (!s.encodedPicture.empty()) s.picture = Image();
 }
@@ -80,7 +86,14 @@ void Scene::setBounds(Control* c, Rect r) {
   if (r == before) return;
   const bool wasVisible = visible(*c);
   c->settings.bounds = r;
-  if (r.size() != before.size()) prepare(*c);
+  if (r.size() != before.size()) {
+    try {
+      prepare(*c);
+    } catch (...) {
+      c->settings.bounds = before;
+      throw;
+    }
+  }
   markIf(wasVisible, before, *c);
 }
 

@@ -1,5 +1,7 @@
 // ExuiKrnln.dll's exported functions. Every handle that comes in is checked against the
-// controls this engine made, so a stale or foreign handle is an error, not a crash.
+// controls this engine made, so a stale or foreign handle is an error, not a crash. No
+// exception leaves an export (the program has a C++ runtime of its own): whatever throws,
+// an allocation that fails above all, comes back as the export's error result.
 #include <windows.h>
 
 #include <algorithm>
@@ -21,8 +23,9 @@ using exui::win32::ControlEntry;
 using exui::win32::HostSurface;
 
 struct Engine {
-  std::vector<std::unique_ptr<HostSurface>> hosts;  // a destroyed window's lives on
-                                                    // until its last control goes
+  // A destroyed window's surface lives on until its last control goes; one that is
+  // delivering an event when that happens is kept alive by the delivery itself.
+  std::vector<std::shared_ptr<HostSurface>> hosts;
   std::map<const ControlEntry*, std::unique_ptr<ControlEntry>> controls;
 };
 
@@ -42,6 +45,19 @@ std::u16string copyText(const uint16_t* text) {
   std::u16string s;
   for (; *text; ++text) s.push_back(static_cast<char16_t>(*text));
   return s;
+}
+
+template <typename Result, typename Body>
+Result guarded(Result failure, Body body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
+void dropIfEmpty(HostSurface* host) {
+  if (host->empty()) std::erase_if(engine().hosts, [&](const auto& h) { return h.get() == host; });
 }
 
 ExuiControl create(ControlKind kind, ExuiHostWindow host, int32_t left, int32_t top,
@@ -67,7 +83,9 @@ ExuiControl create(ControlKind kind, ExuiHostWindow host, int32_t left, int32_t 
     }
     if (kind == ControlKind::Label) {
       settings.text = copyText(binding->text);
-      settings.title = winapi::toCodePage936(settings.text);
+      auto title = winapi::toCodePage936(settings.text);
+      if (!title) return nullptr;
+      settings.title = std::move(*title);
       settings.font = {copyText(binding->fontFace), binding->fontSize, binding->fontStyle};
       settings.textColor = binding->textColor;
     }
@@ -76,18 +94,33 @@ ExuiControl create(ControlKind kind, ExuiHostWindow host, int32_t left, int32_t 
   auto& e = engine();
   auto it = std::find_if(e.hosts.begin(), e.hosts.end(),
                          [&](const auto& h) { return h->window() == window; });
-  HostSurface* surface = it != e.hosts.end()
-                             ? it->get()
-                             : e.hosts.emplace_back(std::make_unique<HostSurface>(window)).get();
-  auto entry = std::make_unique<ControlEntry>();
-  entry->host = surface;
-  entry->kind = kind;
-  entry->callback = callback;
-  entry->control = surface->scene().add(std::move(settings));
-  surface->add(entry.get());
-  ControlEntry* handle = entry.get();
-  e.controls.emplace(handle, std::move(entry));
-  return handle;
+  HostSurface* surface = nullptr;
+  if (it != e.hosts.end()) {
+    surface = it->get();
+  } else {
+    auto made = std::make_shared<HostSurface>(window);
+    if (!made->attached()) return nullptr;  // it would never paint nor hear the pointer
+    surface = e.hosts.emplace_back(std::move(made)).get();
+  }
+  try {
+    auto entry = std::make_unique<ControlEntry>();
+    entry->host = surface;
+    entry->kind = kind;
+    entry->callback = callback;
+    entry->control = surface->scene().add(std::move(settings));
+    ControlEntry* handle = entry.get();
+    try {
+      surface->add(handle);
+      e.controls.emplace(handle, std::move(entry));
+    } catch (...) {
+      surface->remove(handle);
+      throw;
+    }
+    return handle;
+  } catch (...) {
+    dropIfEmpty(surface);
+    throw;
+  }
 }
 
 int32_t setProperty(ControlEntry& c, int32_t index, void* value) {
@@ -105,8 +138,9 @@ int32_t setProperty(ControlEntry& c, int32_t index, void* value) {
       const char* bytes = *static_cast<const char* const*>(value);
       std::string copy = bytes ? bytes : "";
       if (copy == scene.title(c.control)) return EXUI_OK;
-      std::u16string text = winapi::fromCodePage936(copy);
-      scene.setTitle(c.control, std::move(copy), std::move(text));
+      auto text = winapi::fromCodePage936(copy);
+      if (!text) return EXUI_ERROR;  // the label keeps the text it had
+      scene.setTitle(c.control, std::move(copy), std::move(*text));
       return EXUI_OK;
     }
     default:
@@ -147,54 +181,67 @@ __declspec(dllexport) int32_t EXUI_CALL CallInternalFunction_Ex(int32_t, void*, 
 __declspec(dllexport) ExuiControl EXUI_CALL CreateControl_WindowEx(
     int32_t, ExuiHostWindow host, int32_t left, int32_t top, int32_t width, int32_t height,
     ExuiEventCallback callback, const ExuiBinding* binding) {
-  return create(ControlKind::Window, host, left, top, width, height, callback, binding);
+  return guarded<ExuiControl>(nullptr, [&] {
+    return create(ControlKind::Window, host, left, top, width, height, callback, binding);
+  });
 }
 
 __declspec(dllexport) ExuiControl EXUI_CALL CreateControl_PictureBoxEx(
     int32_t, ExuiHostWindow host, int32_t left, int32_t top, int32_t width, int32_t height,
     ExuiEventCallback callback, const ExuiBinding* binding) {
-  return create(ControlKind::PictureBox, host, left, top, width, height, callback, binding);
+  return guarded<ExuiControl>(nullptr, [&] {
+    return create(ControlKind::PictureBox, host, left, top, width, height, callback, binding);
+  });
 }
 
 __declspec(dllexport) ExuiControl EXUI_CALL CreateControl_LabelEx(
     int32_t, ExuiHostWindow host, int32_t left, int32_t top, int32_t width, int32_t height,
     ExuiEventCallback callback, const ExuiBinding* binding) {
-  return create(ControlKind::Label, host, left, top, width, height, callback, binding);
+  return guarded<ExuiControl>(nullptr, [&] {
+    return create(ControlKind::Label, host, left, top, width, height, callback, binding);
+  });
 }
 
 __declspec(dllexport) int32_t EXUI_CALL ControlSetRect(ExuiControl control, int32_t x,
                                                         int32_t y, int32_t width,
                                                         int32_t height) {
-  ControlEntry* c = find(control);
-  if (!c || width < 0 || height < 0) return EXUI_ERROR;
-  c->host->scene().setBounds(c->control, {x, y, x + width, y + height});
-  return EXUI_OK;
+  return guarded<int32_t>(EXUI_ERROR, [&]() -> int32_t {
+    ControlEntry* c = find(control);
+    if (!c || width < 0 || height < 0) return EXUI_ERROR;
+    c->host->scene().setBounds(c->control, {x, y, x + width, y + height});
+    return EXUI_OK;
+  });
 }
 
 __declspec(dllexport) int32_t EXUI_CALL ControlSendMessage(ExuiControl control,
                                                             int32_t message, int32_t index,
                                                             void* value, int32_t, int32_t) {
-  ControlEntry* c = find(control);
-  if (!c || !value) return EXUI_ERROR;
-  if (message == EXUI_MSG_SET_PROPERTY) return setProperty(*c, index, value);
-  if (message == EXUI_MSG_GET_PROPERTY) return getProperty(*c, index, value);
-  return EXUI_ERROR;
+  return guarded<int32_t>(EXUI_ERROR, [&]() -> int32_t {
+    ControlEntry* c = find(control);
+    if (!c || !value) return EXUI_ERROR;
+    if (message == EXUI_MSG_SET_PROPERTY) return setProperty(*c, index, value);
+    if (message == EXUI_MSG_GET_PROPERTY) return getProperty(*c, index, value);
+    return EXUI_ERROR;
+  });
 }
 
 __declspec(dllexport) int32_t EXUI_CALL ControlUpdateCache() {
-  for (auto& host : engine().hosts) host->updateNow();
-  return EXUI_OK;
+  return guarded<int32_t>(EXUI_ERROR, []() -> int32_t {
+    for (auto& host : engine().hosts) host->updateNow();
+    return EXUI_OK;
+  });
 }
 
 __declspec(dllexport) int32_t EXUI_CALL ControlDestroy(ExuiControl control) {
-  ControlEntry* c = find(control);
-  if (!c) return EXUI_ERROR;
-  auto& e = engine();
-  HostSurface* host = c->host;
-  host->remove(c);
-  e.controls.erase(c);
-  if (host->empty()) std::erase_if(e.hosts, [&](const auto& h) { return h.get() == host; });
-  return EXUI_OK;
+  return guarded<int32_t>(EXUI_ERROR, [&]() -> int32_t {
+    ControlEntry* c = find(control);
+    if (!c) return EXUI_ERROR;
+    HostSurface* host = c->host;
+    host->remove(c);
+    engine().controls.erase(c);
+    dropIfEmpty(host);
+    return EXUI_OK;
+  });
 }
 
 }  // extern "C"

@@ -53,12 +53,16 @@ HostSurface::HostSurface(HWND window)
       scene_(text_, buttonFace()),
       tracker_(dragThreshold(), scene_) {
   scene_.setTextDpi(static_cast<int32_t>(winapi::windowDpi(window_)));
+  // A window whose procedure cannot be taken over stays unattached; the engine then
+  // refuses controls on it rather than handing out ones that never paint or hear input.
+  if (!next_) return;
   hooked().push_back({window_, next_, this});
-  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
+  attached_ = SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc)) != 0;
+  if (!attached_) hooked().pop_back();
 }
 
 HostSurface::~HostSurface() {
-  if (!window_) return;
+  if (!window_ || !attached_) return;
   // Put the window's procedure back, unless another was put above ours since: then ours
   // stays in the chain and only hands messages on.
   if (GetWindowLongPtrW(window_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(windowProc)) {
@@ -187,7 +191,16 @@ LRESULT CALLBACK HostSurface::windowProc(HWND window, UINT message, WPARAM wPara
     return CallWindowProcW(h.next, window, message, wParam, lParam);
   }
   if (!h.host) return CallWindowProcW(h.next, window, message, wParam, lParam);
-  return h.host->handle(message, wParam, lParam);
+  // Held until the message is handled: its handlers may destroy the host's last control.
+  const std::shared_ptr<HostSurface> host = h.host->weak_from_this().lock();
+  if (!host) return CallWindowProcW(h.next, window, message, wParam, lParam);
+  // Nothing may throw through the system's message dispatch: a paint whose back buffer
+  // cannot be allocated leaves the window to its own procedure.
+  try {
+    return host->handle(message, wParam, lParam);
+  } catch (...) {
+    return CallWindowProcW(h.next, window, message, wParam, lParam);
+  }
 }
 
 LRESULT HostSurface::handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,9 +1,10 @@
 // One host window's drawing and input: its scene, the back buffer it is painted from, the
-// pointer tracking, and the subclass that puts them on the window.
+// pointer tracking, and the window procedure that puts them on the window.
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "exui_abi.h"
@@ -22,7 +23,9 @@ struct ControlEntry {
   ControlKind kind;
 };
 
-class HostSurface {
+// Owned through shared pointers: a message being handled holds its own, so a handler
+// that destroys the host's last control cannot free the surface under its delivery.
+class HostSurface : public std::enable_shared_from_this<HostSurface> {
  public:
   explicit HostSurface(HWND window);
   ~HostSurface();
@@ -30,6 +33,9 @@ class HostSurface {
   HostSurface& operator=(const HostSurface&) = delete;
 
   HWND window() const { return window_; }
+  // False when its procedure could not be put on the window: the surface would never
+  // paint nor hear the pointer.
+  bool attached() const { return attached_; }
   Scene& scene() { return scene_; }
   void add(ControlEntry* entry) { entries_.push_back(entry); }
   void remove(ControlEntry* entry);
@@ -59,6 +65,7 @@ class HostSurface {
   std::vector<ControlEntry*> entries_;
   std::vector<PointerEvent> pending_;
   bool trackingLeave_ = false;
+  bool attached_ = false;
 };
 
 }  // namespace exui::win32

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -16,8 +17,9 @@ class EventDispatch {
   // WindowEx reports its events from its own base.
   enum class CodeBase { Control, Window };
 
-  // Binding the same control and event number again replaces the handler. The base given
-  // last for a control holds for all its events.
+  // Binding the same control and event number again replaces the handler (even from
+  // inside that handler: the running one lives until it returns). The base given last
+  // for a control holds for all its events.
   void bind(const void* control, CodeBase base, int32_t eventNumber, Handler handler);
 
   // Unknown controls, dropped codes and events without a handler do nothing.
@@ -26,7 +28,7 @@ class EventDispatch {
 
  private:
   std::set<const void*> windowControls_;
-  std::map<std::pair<const void*, int32_t>, Handler> handlers_;
+  std::map<std::pair<const void*, int32_t>, std::shared_ptr<const Handler>> handlers_;
 };
 
 }  // namespace kit

@@ -41,10 +41,11 @@ std::optional<EngineApi> bindEngine(winapi::UniqueModule module) {
 }
 
 std::optional<EngineApi> loadEngine(const std::u16string& programDirectory) {
+  // An unknown directory names no place of its own (not "\\ExuiKrnln.dll" in the root).
   const std::wstring dir(programDirectory.begin(), programDirectory.end());
   const std::array<std::wstring, 4> places = {
-      dir + L"\\ExuiKrnln.dll",
-      dir + L"\\lib\\ExuiKrnln\\ExuiKrnln.dll",
+      dir.empty() ? std::wstring() : dir + L"\\ExuiKrnln.dll",
+      dir.empty() ? std::wstring() : dir + L"\\lib\\ExuiKrnln\\ExuiKrnln.dll",
       L"ExuiKrnln.dll",
       L"lib\\ExuiKrnln\\ExuiKrnln.dll",
   };

@@ -42,6 +42,12 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         host.scene->apply((*host.steps)[wParam - kFirstStepTimer]);
       }
       return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      // The window's own handling, after the engine's: it must go on when a handler has
+      // destroyed the last control during the engine's.
+      kit_host::printLine(message == WM_LBUTTONDOWN ? L"host left down" : L"host left up");
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -83,6 +89,7 @@ int runScene(const std::vector<std::wstring>& args) {
 
   kit_host::HostScene scene(kit, window);
   scene.create(plan->controls);
+  scene.bindHandlers(plan->handlers);
   host = {&kit, &scene, &plan->steps};
   SetTimer(window, kUpdateTimer, kUpdatePeriodMs, nullptr);
   ShowWindow(window, SW_SHOWNORMAL);

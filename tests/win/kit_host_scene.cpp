@@ -115,6 +115,14 @@ std::optional<ScenePlan> parseScene(const std::vector<std::wstring>& words,
       }
       c.takesPointer = args.number() != 0;
       scene.controls.push_back(std::move(c));
+    } else if (item == L"handler") {
+      HandlerPlan h;
+      h.control = args.text();
+      h.event = args.number();
+      h.action = args.text();
+      h.value = args.text();
+      if (h.action != L"destroy" && h.action != L"rebind") args.fail(L"unknown action: " + h.action);
+      scene.handlers.push_back(std::move(h));
     } else if (item == L"step") {
       StepPlan s;
       s.delayMs = static_cast<UINT>(args.number());
@@ -153,7 +161,7 @@ void HostScene::create(const std::vector<ControlPlan>& controls) {
       binding.fontSize = kLabelPoints;
       binding.textColor = kLabelColour;
     }
-    Entry entry{c.name, kit_.create(c.kind, host_, c.rect, binding)};
+    Entry entry{c.name, kit_.create(c.kind, host_, c.rect, binding), c.kind};
     if (!entry.control) {
       printLine(L"failed " + c.name);
       continue;
@@ -164,20 +172,75 @@ void HostScene::create(const std::vector<ControlPlan>& controls) {
   }
 }
 
+void logEvent(const std::wstring& name, int32_t code, int32_t a1, int32_t a2, int32_t a3,
+              int32_t a4) {
+  wchar_t numbers[96];
+  std::swprintf(numbers, 96, L" %d %d %d %d %d", code, a1, a2, a3, a4);
+  printLine(L"event " + name + numbers);
+}
+
+kit::EventDispatch::CodeBase codeBaseOf(kit::ControlKind kind) {
+  return kind == kit::ControlKind::Window ? kit::EventDispatch::CodeBase::Window
+                                          : kit::EventDispatch::CodeBase::Control;
+}
+
+int32_t codeOf(kit::ControlKind kind, int32_t number) {
+  return (kind == kit::ControlKind::Window ? EXUI_EVENT_BASE_WINDOW : EXUI_EVENT_BASE) + number;
+}
+
+void HostScene::bindLogger(ExuiControl handle, kit::ControlKind kind, const std::wstring& name,
+                           int32_t number) {
+  const int32_t code = codeOf(kind, number);
+  kit_.events().bind(handle, codeBaseOf(kind), number,
+                     [name, code](int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+                       logEvent(name, code, a1, a2, a3, a4);
+                     });
+}
+
 void HostScene::logEvents(const Entry& entry, kit::ControlKind kind) {
-  const bool window = kind == kit::ControlKind::Window;
-  const int32_t base = window ? EXUI_EVENT_BASE_WINDOW : EXUI_EVENT_BASE;
-  const auto codeBase =
-      window ? kit::EventDispatch::CodeBase::Window : kit::EventDispatch::CodeBase::Control;
-  for (int32_t number = 0; number <= lastEventNumber(kind); ++number) {
-    const std::wstring name = entry.name;
-    const int32_t code = base + number;
-    kit_.events().bind(entry.control->handle(), codeBase, number,
-                       [name, code](int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-                         wchar_t numbers[96];
-                         std::swprintf(numbers, 96, L" %d %d %d %d %d", code, a1, a2, a3, a4);
-                         printLine(L"event " + name + numbers);
-                       });
+  for (int32_t number = 0; number <= lastEventNumber(kind); ++number)
+    bindLogger(entry.control->handle(), kind, entry.name, number);
+}
+
+void HostScene::destroy(const std::wstring& name) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->name == name) {
+      entries_.erase(it);
+      printLine(L"destroyed " + name);
+      return;
+    }
+  }
+  printLine(L"destroyed " + name + L" -> no such control");
+}
+
+void HostScene::bindHandlers(const std::vector<HandlerPlan>& handlers) {
+  for (const HandlerPlan& h : handlers) {
+    const Entry* entry = nullptr;
+    for (const Entry& e : entries_) {
+      if (e.name == h.control) entry = &e;
+    }
+    if (!entry) continue;
+    const ExuiControl handle = entry->control->handle();
+    const kit::ControlKind kind = entry->kind;
+    const std::wstring name = entry->name;
+    const int32_t number = h.event, code = codeOf(kind, number);
+    if (h.action == L"destroy") {
+      kit_.events().bind(handle, codeBaseOf(kind), number,
+                         [this, name, code, target = h.value](int32_t a1, int32_t a2,
+                                                              int32_t a3, int32_t a4) {
+                           logEvent(name, code, a1, a2, a3, a4);
+                           destroy(target);
+                         });
+    } else {
+      kit_.events().bind(handle, codeBaseOf(kind), number,
+                         [this, handle, kind, name, number, code, held = h.value](
+                             int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+                           logEvent(name, code, a1, a2, a3, a4);
+                           bindLogger(handle, kind, name, number);
+                           // Still this handler's own copy, though it is no longer bound.
+                           printLine(L"rebound " + held);
+                         });
+    }
   }
 }
 

@@ -7,7 +7,10 @@
 //   picture NAME PNG-FILE LEFT TOP W H ANGLE TRANSPARENCY POINTER
 //   label NAME TEXT LEFT TOP W H TRANSPARENCY POINTER
 //   step MS NAME PROPERTY VALUE     (angle, transparency, left, top or title)
-// POINTER is 1 when the control takes pointer input.
+//   handler NAME EVENT destroy TARGET   on that event of NAME, destroy TARGET
+//   handler NAME EVENT rebind TEXT      on that event, bind a plain logger in its place,
+//                                       then log "rebound TEXT" from what the handler holds
+// POINTER is 1 when the control takes pointer input. EVENT is the event number (0 click).
 #pragma once
 
 #include <windows.h>
@@ -40,10 +43,18 @@ struct StepPlan {
   std::wstring value;
 };
 
+struct HandlerPlan {
+  std::wstring control;
+  int32_t event = 0;
+  std::wstring action;
+  std::wstring value;
+};
+
 struct ScenePlan {
   int32_t clientWidth = 346, clientHeight = 239;
   std::vector<ControlPlan> controls;
   std::vector<StepPlan> steps;
+  std::vector<HandlerPlan> handlers;
 };
 
 // Nothing, with the reason in `error`, when an argument is missing or not a number.
@@ -55,6 +66,8 @@ class HostScene {
 
   // Logs "created NAME" or "failed NAME" for each; failed controls are left out.
   void create(const std::vector<ControlPlan>& controls);
+  // Puts the handlers in place of the logging ones of their events.
+  void bindHandlers(const std::vector<HandlerPlan>& handlers);
   // Writes the property and logs "step NAME PROPERTY VALUE -> READ-BACK".
   void apply(const StepPlan& step);
 
@@ -62,8 +75,12 @@ class HostScene {
   struct Entry {
     std::wstring name;
     std::unique_ptr<kit::KitControl> control;
+    kit::ControlKind kind;
   };
   void logEvents(const Entry& entry, kit::ControlKind kind);
+  void bindLogger(ExuiControl handle, kit::ControlKind kind, const std::wstring& name,
+                  int32_t number);
+  void destroy(const std::wstring& name);
   kit::KitControl* find(const std::wstring& name) const;
 
   kit::Kit& kit_;

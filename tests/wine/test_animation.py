@@ -1,5 +1,4 @@
 """The swing of the stick and the float of "功德 +1" after a knock, seen on the screen."""
-import time
 import unittest
 
 from harness import widget_helpers as wh
@@ -53,9 +52,9 @@ class Animation(ProgramCase):
                     self.assertLessEqual(tops[0] - tops[-1], 16, f"rose too far: {tops}")
                     self.assertEqual(ink, sorted(ink, reverse=True), "it only fades")
                     self.assertLess(ink[-1], ink[0] / 4, f"it fades out: {ink}")
-                    # Once gone it stays gone until the next knock.
-                    time.sleep(0.3)
-                    later = wh.watch(grab, w, wh.KNOCK_AREA, 0.2)
+                    # Once gone it stays gone until the next knock: half a second of shots
+                    # (some hundred float ticks) show nothing of it.
+                    later = wh.watch(grab, w, wh.KNOCK_AREA, 0.5)
                     self.assertEqual([m for m in wh.plus_one_marks(later, frames[0][1]) if m],
                                      [], "\"功德 +1\" came back without a knock")
 

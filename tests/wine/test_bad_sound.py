@@ -8,7 +8,7 @@ import unittest
 from harness import bench as benchmod
 from harness.reliability_helpers import (DIALOG_CLASS, SILENCE_PEAK, SOUND_PEAK,
                                          CaptureProgramCase, DigitReader, audio_mark,
-                                         escape_exit_code, knock, peak_since)
+                                         escape_exit_code, knock, peak_since, wait_sound)
 
 GOOD = benchmod.SOUND.read_bytes()
 TEXT = "南无阿弥陀佛 — not a sound at all\r\n".encode("utf-8") * 40
@@ -33,15 +33,18 @@ class BadSound(CaptureProgramCase):
             (folder / benchmod.SOUND.name).write_bytes(sound)
         return exe
 
-    def knocks_heard(self, window, times, expected_count):
+    def knocks_heard(self, window, times, expected_count, heard=False):
         """Knocks `times` times, waits for the counter to read expected_count, and returns
-        the loudest sound captured meanwhile."""
+        the loudest sound captured meanwhile; when it should be `heard`, waits (generously)
+        for the sound to come: a new file's first command may take a while."""
         mark = audio_mark(self.bench)
         for _ in range(times):
             knock(self.bench, window)
             time.sleep(0.15)
         reading = self.reader.wait_reading(self.bench, window, str(expected_count), timeout=10)
         self.assertEqual(reading, str(expected_count), "every knock counts once")
+        if heard:
+            return wait_sound(self.bench, mark, timeout=15)
         time.sleep(0.3)  # a sound still starting is captured too
         return peak_since(self.bench, mark)
 
@@ -89,7 +92,7 @@ class BadSound(CaptureProgramCase):
                 time.sleep(0.5)  # the last knock's sound has been captured
                 change()
                 count += 2
-                peak = self.knocks_heard(window, 2, count)
+                peak = self.knocks_heard(window, 2, count, heard=heard)
                 if heard:
                     self.assertGreater(peak, SOUND_PEAK, "the knock is heard")
                 else:

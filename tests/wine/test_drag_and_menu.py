@@ -1,5 +1,4 @@
 """Dragging the window by the wooden fish, and the popup menu on the right button."""
-import time
 import unittest
 
 from harness import widget_helpers as wh
@@ -24,16 +23,21 @@ class DragAndMenu(ProgramCase):
                 self.bench.press()
                 for dx, dy in steps:
                     self.bench.move(x + dx, y + dy)
-                self.bench.release()
                 dx, dy = steps[-1]
+                wh.rest_drag(self.bench, (before[0] + dx, before[1] + dy))
+                self.bench.release()
                 expected = [before[0] + dx, before[1] + dy, before[2] + dx, before[3] + dy]
-                self.bench.wait_until(lambda: self.rect() == expected, timeout=5,
+                self.bench.wait_until(lambda: self.rect() == expected, timeout=10,
                                       what=f"the window at {expected} (it is at {self.rect()})")
                 moved = self.bench.wait_window()
-                with wh.FastGrab(self.bench) as grab:
-                    time.sleep(0.3)  # a knock would show within this
-                    if moved["clientOrigin"][0] >= 0 and moved["clientOrigin"][1] >= 0:
-                        self.assertEqual(wh.counter_digits(grab.client(moved)), "",
+                if moved["clientOrigin"][0] >= 0 and moved["clientOrigin"][1] >= 0:
+                    # A click after it is the first knock: the drag made none.
+                    with wh.FastGrab(self.bench) as grab:
+                        rest = wh.knock_area(grab, moved)
+                        wh.click_fish(self.bench, moved)
+                        wh.wait_for_count(self.bench, grab, moved, "1")
+                        wh.wait_knock_done(self.bench, grab, moved, rest)
+                        self.assertEqual(wh.counter_digits(grab.client(moved)), "1",
                                          "a drag must not knock")
                 program.kill()
 

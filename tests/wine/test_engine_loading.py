@@ -1,12 +1,13 @@
 """Where the program finds its engine: beside it, in lib\\ExuiKrnln, or at the path that
-C:\\ExuiKrnln.ini holds; a module that is not the engine counts as none. Without the engine
-the program shows one warning per kind of control and ends with exit code 1, never showing
-its window."""
+C:\\ExuiKrnln.ini or D:\\ExuiKrnln.ini holds; a module that is not the engine counts as none.
+Without the engine the program shows one warning per kind of control and ends with exit
+code 1, never showing its window; an engine that refuses a control the program needs gets
+one message naming it, and exit code 1 too."""
 import shutil
 import unittest
 
 from harness import bench as benchmod
-from harness.engine_helpers import STUB_ENGINE, dialog_texts
+from harness.engine_helpers import REFUSING_ENGINE, STUB_ENGINE, dialog_texts
 from harness.program_case import ProgramCase
 
 MISSING_TEXT = "程序缺少界面运行库必须依赖的 ExuiKrnln.dll 文件"
@@ -35,12 +36,30 @@ class EngineLoading(ProgramCase):
         lib.mkdir(parents=True)
         shutil.copy2(benchmod.ENGINE, lib / "ExuiKrnln.dll")
 
-    def ini_naming(self, windows_path, ending="\r\n"):
-        self.ini.write_bytes((windows_path + ending).encode("ascii"))
+    def ini_naming(self, windows_path, ending="\r\n", ini=None):
+        (ini or self.ini).write_bytes((windows_path + ending).encode("ascii"))
 
     def engine_elsewhere_by_ini(self, ending):
         shutil.copy2(benchmod.ENGINE, self.folder(ELSEWHERE) / "ExuiKrnln.dll")
         self.ini_naming(f"C:\\{ELSEWHERE}\\ExuiKrnln.dll", ending)
+
+    def drive_d(self):
+        """A D: drive for this test: a fresh folder behind the prefix's drive letter."""
+        root = self.temp_folder()
+        link = self.bench.prefix / "dosdevices" / "d:"
+        link.unlink(missing_ok=True)
+        link.symlink_to(root)
+        self.addCleanup(link.unlink, missing_ok=True)
+        return root
+
+    def engine_on_d_by_d_ini(self):
+        d = self.drive_d()
+        (d / ELSEWHERE).mkdir()
+        shutil.copy2(benchmod.ENGINE, d / ELSEWHERE / "ExuiKrnln.dll")
+        self.ini_naming(f"D:\\{ELSEWHERE}\\ExuiKrnln.dll", ini=d / "ExuiKrnln.ini")
+
+    def refusing_beside(self):
+        shutil.copy2(REFUSING_ENGINE, self.program_dir / "ExuiKrnln.dll")
 
     def install(self, *setups):
         exe = self.bench.install(self.program_dir, with_engine=False)
@@ -119,6 +138,8 @@ class EngineLoading(ProgramCase):
              [lambda: self.engine_elsewhere_by_ini(" " * 260 + "not part of the path")]),
             ("at the INI's path, past a library lacking an export",
              [self.stub_beside, lambda: self.engine_elsewhere_by_ini("\r\n")]),
+            ("at the path D:\\ExuiKrnln.ini holds, C:\\ExuiKrnln.ini missing",
+             [self.engine_on_d_by_d_ini]),
         ]
         for name, setups in cases:
             with self.subTest(name):
@@ -132,6 +153,22 @@ class EngineLoading(ProgramCase):
                 warnings = [w for w in self.bench.windows("#32770") if w["title"] == "Warning"]
                 self.assertEqual(warnings, [], "no warning when the engine is found")
                 program.kill()
+
+    def test_engine_refusing_the_fish_one_message_naming_it_then_exit_code_1(self):
+        program = self.bench.start(self.install(self.refusing_beside))
+        box = self.bench.wait_window("#32770", timeout=20)
+        self.assertEqual(box["title"], "Sandalby")
+        dialogs = [d for d in dialog_texts(self.bench, "Sandalby") if d["visible"]]
+        self.assertEqual(len(dialogs), 1, "one message")
+        texts = " ".join(c["text"] for c in dialogs[0]["children"])
+        self.assertIn("图片框_木鱼", texts, "it names the missing part")
+        self.assertEqual([w for w in self.bench.windows("#32770") if w["title"] == "Warning"],
+                         [], "the engine is there: no missing-engine warning")
+        self.assertEqual([w for w in self.bench.windows() if w["visible"]], [],
+                         "no half-window behind it")
+        self.bench.key("Return")
+        self.assertEqual(program.wait(), 1)
+        self.assertEqual(self.bench.windows("#32770"), [], "the only message")
 
 
 if __name__ == "__main__":

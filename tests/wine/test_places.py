@@ -1,6 +1,7 @@
 """The program started from unusual places: a drive's root, folders with spaces and
 characters outside code pages 936 and 1252, and a folder whose full path is longer than
-260 characters. Each starts in its own folder and plays the knock."""
+260 characters. Each, started from another folder, sets its own as the current one and
+plays the knock."""
 import unittest
 
 from harness import bench as benchmod
@@ -18,7 +19,8 @@ LONG_PARTS = [f"{i} 长路径文件夹 Long folder name number {i}" for i in ran
 
 class Places(CaptureProgramCase):
     def run_from(self, folder, expected_cwd):
-        program, window = self.start(self.bench.install(folder))
+        # Started from another folder: Wine would otherwise hand the program its folder.
+        program, window = self.start(self.bench.install(folder), cwd=self.folder("elsewhere"))
         try:
             self.assertEqual(window["cwd"].rstrip("\\"), expected_cwd.rstrip("\\"))
             mark = audio_mark(self.bench)

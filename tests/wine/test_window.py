@@ -62,6 +62,8 @@ class WindowOnStandardDesktop(ProgramCase):
         self.assertEqual(len(self.bench.windows()), 1)
 
     def test_current_directory_is_the_program_folder(self):
+        # Started from another folder: Wine would otherwise hand the program its folder.
+        elsewhere = self.folder("started from here")
         cases = [
             ("folder with spaces and letters outside code pages 936 and 1252", "폴더 โฟลเดอร์ Папка ♥"),
             ("drive root", None),
@@ -76,7 +78,7 @@ class WindowOnStandardDesktop(ProgramCase):
                     expected = "C:\\"
                 exe = self.bench.install(folder)
                 try:
-                    program, w = self.start(exe)
+                    program, w = self.start(exe, cwd=elsewhere)
                     self.assertEqual(w["cwd"].rstrip("\\") + "\\", expected)
                     program.kill()
                 finally:

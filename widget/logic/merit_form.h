@@ -59,6 +59,9 @@ class MeritForm {
   virtual void setCheckMark(int32_t menuCommand, bool on) = 0;
 
   virtual ScreenPoint cursorPosition() const = 0;
+  // The pointer's screen position that the press being handled carried: where the pointer
+  // was at the moment of the press, however late the press is handled.
+  virtual ScreenPoint pressPosition() const = 0;
   // Shows the menu's popup entries with the top-left corner at `at` and returns the chosen
   // command once it closes, or nothing when closed without a choice.
   virtual std::optional<int32_t> openPopup(ScreenPoint at) = 0;

@@ -95,9 +95,9 @@ void MeritWidget::timerTick(TimerName timer) {
 
 void MeritWidget::fishLeftDown() {
   state_.dragging = 1;
-  const double x = form_.cursorPosition().x;
+  const double x = form_.pressPosition().x;
   state_.dragOffsetX = form_.left(ControlName::MeritWindow) - x;
-  const double y = form_.cursorPosition().y;
+  const double y = form_.pressPosition().y;
   state_.dragOffsetY = form_.top(ControlName::MeritWindow) - y;
 }
 

@@ -1,5 +1,7 @@
 #include "merit_program.h"
 
+#include <string>
+
 #include "engine_api.h"
 #include "form_layout.h"
 #include "module_path.h"
@@ -7,9 +9,24 @@
 #include "window_dpi.h"
 
 namespace merit::win32 {
+namespace {
+
+// One message naming the part the program cannot run without, before it ends with code 1.
+void reportFailure(const std::wstring& chinese, const std::wstring& english) {
+  const std::wstring text = chinese + L"，程序无法运行。\n" + L"Sandalby cannot run: " + english;
+  MessageBoxW(nullptr, text.c_str(), L"Sandalby", MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
 
 MeritProgram::MeritProgram(HINSTANCE instance) {
   const std::u16string directory = programDirectory(modulePath());
+  if (directory.empty()) {
+    // Every place of the engine and the sound is found from here.
+    reportFailure(L"找不到程序所在的文件夹", L"its own folder cannot be found.");
+    exitCode_ = 1;
+    return;
+  }
   const std::u16string current = currentDirectoryFor(directory);
   SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(current.c_str()));
 
@@ -24,6 +41,7 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
                             .sizeForDpi = [this](UINT dpi) { return outerSize(dpi); },
                             .dpiChanged = [this](UINT dpi) { onDpiChanged(dpi); }});
   if (!*window_) {
+    reportFailure(L"无法创建程序的窗口", L"its window could not be created.");
     exitCode_ = 1;
     return;
   }
@@ -34,10 +52,19 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
                  layout::centredTop(GetSystemMetrics(SM_CYSCREEN), outer.cy), outer.cx, outer.cy);
   form_ = std::make_unique<Win32Form>(instance, window_->handle(), *kit_, directory);
   widget_ = std::make_unique<MeritWidget>(*form_);
-  // A control the engine refuses is left out and the rest works; without the engine every
-  // kind of control has shown its warning by now and the program ends.
-  form_->createControls();
+  // Without the engine every kind of control has shown its warning by now; a control the
+  // engine refuses is named in one message. Either way the program ends, never running as
+  // a half-window that cannot knock.
+  const bool created = form_->createControls();
   if (!kit_->hasEngine()) {
+    exitCode_ = 1;
+    return;
+  }
+  if (!created) {
+    const std::u16string& part = form_->missingControl();
+    const std::wstring name(part.begin(), part.end());
+    reportFailure(L"ExuiKrnln.dll 无法创建界面部件“" + name + L"”",
+                  L"the engine ExuiKrnln.dll could not create the part " + name + L".");
     exitCode_ = 1;
     return;
   }

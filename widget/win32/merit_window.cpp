@@ -38,6 +38,7 @@ MeritWindow::MeritWindow(HINSTANCE instance, int left, int top, int width, int h
   // Owned top-level windows get no taskbar button; the owner itself is a hidden tool window.
   owner_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0,
                                nullptr, nullptr, instance, nullptr));
+  if (!owner_) return;  // without it the window would get a taskbar button
 
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof cls;

@@ -38,6 +38,7 @@ class MeritWindow {
   static SIZE frameSize(UINT dpi);
   // Moves and sizes the window; the size is kept even on a desktop smaller than it.
   void place(int left, int top, int width, int height);
+  // False when the window or its hidden owner could not be created.
   explicit operator bool() const { return static_cast<bool>(window_); }
 
   // Runs the message loop until the window is gone; returns the exit code it posted.

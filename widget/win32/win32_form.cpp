@@ -83,6 +83,7 @@ bool Win32Form::createControls() {
     }
     controls_[indexOf(c.name)] =
         kit_.create(kitKind(c.kind), window_, {c.left, c.top, c.width, c.height}, binding);
+    if (!controls_[indexOf(c.name)] && all) missing_ = name;
     all = all && controls_[indexOf(c.name)] != nullptr;
   }
   return all;
@@ -150,7 +151,13 @@ void Win32Form::setAngle(ControlName name, int32_t value) {
 }
 
 void Win32Form::setTitle(ControlName name, std::u16string_view text) {
-  if (kit::KitControl* c = control(name)) c->setTitle(winapi::toCodePage936(text).c_str());
+  kit::KitControl* c = control(name);
+  if (!c) return;
+  // Text the system cannot convert is not written as an empty title: the label keeps
+  // what it shows.
+  const auto bytes = winapi::toCodePage936(text);
+  if (!bytes) return;
+  c->setTitle(bytes->c_str());
   if (name == ControlName::Counter) {
     counterText_ = text;
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_, OBJID_CLIENT,
@@ -182,6 +189,15 @@ ScreenPoint Win32Form::cursorPosition() const {
   return {p.x, p.y};
 }
 
+ScreenPoint Win32Form::pressPosition() const {
+  // The press's message holds where the pointer was when the button went down, not where
+  // it is by the time a busy thread gets to it. (Moves keep the cursor: under Wine's
+  // virtual desktop, a queued move's own position is shifted by the window's moves since.)
+  const DWORD at = GetMessagePos();
+  const POINTS p = MAKEPOINTS(at);
+  return {p.x, p.y};
+}
+
 std::optional<int32_t> Win32Form::openPopup(ScreenPoint at) {
   // Built anew at every opening, so the check mark shows as it is now.
   winapi::UniqueMenu popup(CreatePopupMenu());
@@ -207,8 +223,9 @@ void Win32Form::updateCache() { kit_.updateCache(); }
 void Win32Form::playKnockSound(std::u16string_view path) { sound_.play(path); }
 
 void Win32Form::endProgram(int32_t exitCode) {
-  sound_.stop();  // no multimedia call may be cut off half-way by the end of the process
-  ExitProcess(static_cast<UINT>(exitCode));
+  // At once, even while the sound thread is inside a multimedia call that may take
+  // seconds: no library's clean-up runs, so none can wait for that call either.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
 }
 
 }  // namespace merit::win32

@@ -26,8 +26,9 @@ class Win32Form final : public MeritForm {
   Win32Form& operator=(const Win32Form&) = delete;
 
   // Creates the controls and timers in the form's order; false when a control could not
-  // be created (the engine is missing or refused it).
+  // be created (the engine is missing or refused it): missingControl() names the first.
   bool createControls();
+  const std::u16string& missingControl() const { return missing_; }
   ExuiControl handleOf(ControlName name) const;
   // Runs `tick` for each WM_TIMER of the form's timers.
   void onTimer(UINT_PTR id, const std::function<void(TimerName)>& tick) const;
@@ -47,6 +48,7 @@ class Win32Form final : public MeritForm {
   bool checkMark(int32_t menuCommand) const override;
   void setCheckMark(int32_t menuCommand, bool on) override;
   ScreenPoint cursorPosition() const override;
+  ScreenPoint pressPosition() const override;
   std::optional<int32_t> openPopup(ScreenPoint at) override;
   void updateCache() override;
   void playKnockSound(std::u16string_view path) override;
@@ -67,6 +69,7 @@ class Win32Form final : public MeritForm {
   HWND window_;
   kit::Kit& kit_;
   std::u16string programDirectory_;
+  std::u16string missing_;
   std::array<std::unique_ptr<kit::KitControl>, kControls> controls_;
   std::array<kit::TimerRule, kTimers> timers_{kit::TimerRule(0), kit::TimerRule(0),
                                               kit::TimerRule(0)};

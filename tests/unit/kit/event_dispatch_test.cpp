@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,25 @@ TEST_F(EventDispatchTest, RebindingReplacesTheHandler) {
   dispatch.bind(&fish, EventDispatch::CodeBase::Control, 0, record("second"));
   dispatch.dispatch(&fish, 660, 0, 0, 0, 0);
   EXPECT_EQ(calls, std::vector<std::string>{"second(0,0,0,0)"});
+}
+
+TEST_F(EventDispatchTest, HandlerThatRebindsItselfRunsToItsEndWithWhatItHolds) {
+  // What the handler holds is gone once the handler is destroyed: it must not be while
+  // the handler still runs.
+  struct Held {
+    std::vector<std::string>* log;
+    ~Held() { log->push_back("released"); }
+  };
+  std::shared_ptr<Held> held(new Held{&calls});
+  dispatch.bind(&fish, EventDispatch::CodeBase::Control, 0,
+                [this, held](int32_t, int32_t, int32_t, int32_t) {
+                  dispatch.bind(&fish, EventDispatch::CodeBase::Control, 0, record("next"));
+                  held->log->push_back("first ends");
+                });
+  held.reset();
+  dispatch.dispatch(&fish, 660, 0, 0, 0, 0);
+  dispatch.dispatch(&fish, 660, 0, 0, 0, 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first ends", "released", "next(0,0,0,0)"}));
 }
 
 TEST_F(EventDispatchTest, HandlerMayDispatchAgainFromANestedLoop) {

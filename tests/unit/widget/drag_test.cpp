@@ -63,7 +63,8 @@ TEST_F(FishTest, DragMovesTheWindowByThePointersMovement) {
 TEST_F(FishTest, ReadsThePointerAnewForEachCoordinateAndMovesLeftFirst) {
   form.cursorReads = {{130, 230}, {131, 231}};
   event(662);
-  EXPECT_EQ(form.calls, (Calls{"cursor", "left(MeritWindow)", "cursor", "top(MeritWindow)"}));
+  // The press's own position gives the offset; the moves follow the pointer.
+  EXPECT_EQ(form.calls, (Calls{"press", "left(MeritWindow)", "press", "top(MeritWindow)"}));
   EXPECT_EQ(widget.state().dragOffsetY, -31.0);
   form.clearLogs();
   form.cursorReads = {{400, 500}, {401, 501}};

@@ -166,6 +166,14 @@ ScreenPoint RecordingForm::cursorPosition() const {
   return point;
 }
 
+ScreenPoint RecordingForm::pressPosition() const {
+  log("press");
+  if (cursorReads.empty()) return {};
+  const ScreenPoint point = cursorReads.front();
+  if (cursorReads.size() > 1) cursorReads.pop_front();
+  return point;
+}
+
 std::optional<int32_t> RecordingForm::openPopup(ScreenPoint at) {
   log("openPopup(" + std::to_string(at.x) + "," + std::to_string(at.y) + ")");
   lastPopupEntries = menu_.popupEntries();

@@ -42,6 +42,8 @@ class RecordingForm final : public MeritForm, public SoundCommandSink, public Fi
   bool checkMark(int32_t menuCommand) const override;
   void setCheckMark(int32_t menuCommand, bool on) override;
   ScreenPoint cursorPosition() const override;
+  // Logged as "press"; read from the same cursorReads.
+  ScreenPoint pressPosition() const override;
   std::optional<int32_t> openPopup(ScreenPoint at) override;
   void updateCache() override;
   void playKnockSound(std::u16string_view path) override;

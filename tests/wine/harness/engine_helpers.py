@@ -13,6 +13,7 @@ from .program_case import ProgramCase
 
 KIT_HOST = benchmod.WIN_DIR / "kit_host.exe"
 STUB_ENGINE = benchmod.WIN_DIR / "kit_stub_engine.dll"
+REFUSING_ENGINE = benchmod.WIN_DIR / "kit_refusing_engine.dll"
 HOST_CLASS = "KitHostWindow"
 
 # Codes the engine reports for a picture or label (660 + event number).
@@ -34,6 +35,22 @@ def write_png(path, width, height, pixel):
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
                            chunk(b"IDAT", zlib.compress(bytes(rows))) + chunk(b"IEND", b""))
+    return path
+
+
+def write_blank_png(path, width, height):
+    """A fully transparent 8-bit RGBA PNG of any size, written without a pixel loop
+    (a 64-Mpixel picture compresses to a few hundred KiB)."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    packer = zlib.compressobj(9)
+    row = bytes(1 + width * 4)
+    body = b"".join(packer.compress(row) for _ in range(height)) + packer.flush()
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                           chunk(b"IDAT", body) + chunk(b"IEND", b""))
     return path
 
 
@@ -157,11 +174,13 @@ class HostCase(ProgramCase):
         write_png(self.host_dir / name, width, height, pixel)
         return "C:\\" + self.host_dir.name + "\\" + name
 
-    def start_host(self, *items):
+    def start_host(self, *items, env=None, exe_name=KIT_HOST.name):
+        """`env`: more environment for Wine; `exe_name`: a copy of kit_host in its folder."""
         log_path = self.host_dir / f"log-{time.monotonic_ns()}.txt"
         log = open(log_path, "wb")
-        exe = self.host_dir / KIT_HOST.name
-        popen = subprocess.Popen(["wine", str(exe), *map(str, items)], env=self.bench.env(),
+        exe = self.host_dir / exe_name
+        popen = subprocess.Popen(["wine", str(exe), *map(str, items)],
+                                 env=self.bench.env(**(env or {})),
                                  cwd=str(self.host_dir), stdout=log,
                                  stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         log.close()

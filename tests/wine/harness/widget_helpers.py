@@ -175,6 +175,35 @@ def click_fish(bench, window, button=1):
     click_client(bench, window, *FISH_CENTRE, button=button)
 
 
+# ----- dragging
+
+def window_origin(bench):
+    found = bench.windows()
+    return tuple(found[0]["rect"][:2]) if found else None
+
+
+def rest_drag(bench, expected, timeout=20):
+    """With the button still down and the pointer at the drag's end, waits until the
+    window is at `expected` (its origin). Under Wine's virtual desktop a pointer event
+    that the X server made before it had moved the window is placed by the window's new
+    position, so the last move of a fast drag may land a few pixels off; a one-pixel
+    wiggle made once the window has stopped is placed right. Returns where it stopped."""
+    expected = tuple(expected)
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        now = window_origin(bench)
+        if now == expected:
+            return now
+        if now == last:  # it has stopped, off the pointer: move the pointer once more
+            x, y = bench.pointer()
+            bench.move(x + 1, y)
+            bench.move(x, y)
+        last = now
+        time.sleep(0.2)
+    return window_origin(bench)
+
+
 # ----- the counter's digits
 
 def _ink_mask(image):
@@ -322,6 +351,22 @@ def plus_one_marks(frames, rest):
                     ink += max(0, sum(under) - sum(rgb))
         marks.append(Mark(top + rows[0], top + rows[-1], darkest, ink) if rows else None)
     return marks
+
+
+def knock_area(grab, window):
+    """A shot of KNOCK_AREA now; taken with nothing moving, the `rest` of the waits below."""
+    return grab.grab(box_on_screen(window, KNOCK_AREA))
+
+
+def wait_knock_done(bench, grab, window, rest, timeout=10):
+    """After a knock has shown (its count is on the counter), waits until the stick is back
+    at rest and "功德 +1" has faded out, as in `rest`: the timers have run since, a later
+    event that proves whatever the knock would have set off has had its chance."""
+    def done():
+        shot = knock_area(grab, window)
+        still = _sub(shot, STICK_SWING).diff_count(_sub(rest, STICK_SWING)) == 0
+        return still and plus_one_marks([(0.0, shot)], rest)[0] is None
+    bench.wait_until(done, timeout=timeout, what="the knock's swing and float to end")
 
 
 SWING_PIXELS = 300  # a turned stick changes about a thousand pixels of its area
