@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "exui_abi.h"
 #include "image.h"
 #include "text_rasterizer.h"
 
 namespace exui {
-
-enum class ControlKind { Window, PictureBox, Label };
 
 struct ControlSettings {
   ControlKind kind = ControlKind::Window;

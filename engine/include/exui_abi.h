@@ -87,4 +87,10 @@ typedef int32_t(EXUI_CALL* ExuiControlDestroyFn)(ExuiControl control);
 
 #ifdef __cplusplus
 }
+
+namespace exui {
+// The three kinds of control, one creation export each. The program's form, its kit
+// boundary and the engine's scene all use this one type.
+enum class ControlKind { Window, PictureBox, Label };
+}  // namespace exui
 #endif

@@ -18,7 +18,7 @@
 
 namespace kit {
 
-enum class ControlKind { Window, PictureBox, Label };
+using exui::ControlKind;
 
 // In the form's 96-dpi units; the engine gets them mapped to device pixels.
 struct ControlRect {

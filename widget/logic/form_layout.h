@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "device_scale.h"
+#include "exui_abi.h"
 #include "menu_model.h"
 #include "merit_form.h"
 
@@ -34,7 +35,7 @@ struct Extent {
 // it as they fit at 96 dpi, inside the frame drawn at that scale.
 Extent scaledOuterSize(const kit::DeviceScale& scale, Extent frameAt96, Extent frameAtScale);
 
-enum class ControlKind { WindowEx, PictureBoxEx, LabelEx };
+using exui::ControlKind;
 enum class Picture { None, Fish, Stick };
 
 struct LabelFont {
@@ -71,16 +72,16 @@ struct TimerLayout {
 using FormItem = std::variant<ControlLayout, TimerLayout>;
 
 inline constexpr std::array<FormItem, 8> kCreationOrder{
-    ControlLayout{ControlName::WindowSkin, u"窗口EX1", ControlKind::WindowEx, 8, 8, 24, 24,
+    ControlLayout{ControlName::WindowSkin, u"窗口EX1", ControlKind::Window, 8, 8, 24, 24,
                   Picture::None, 0, 255, {}, true},
-    ControlLayout{ControlName::Fish, u"图片框_木鱼", ControlKind::PictureBoxEx, 153, 85, 104,
+    ControlLayout{ControlName::Fish, u"图片框_木鱼", ControlKind::PictureBox, 153, 85, 104,
                   96, Picture::Fish, 0, 255, {}, true},
-    ControlLayout{ControlName::Stick, u"图片框_棍子", ControlKind::PictureBoxEx, 16, 24, 200,
+    ControlLayout{ControlName::Stick, u"图片框_棍子", ControlKind::PictureBox, 16, 24, 200,
                   200, Picture::Stick, -20, 255, {}, false},
-    ControlLayout{ControlName::PlusOne, u"标签_功德加一", ControlKind::LabelEx, 168, 72, 80,
+    ControlLayout{ControlName::PlusOne, u"标签_功德加一", ControlKind::Label, 168, 72, 80,
                   24, Picture::None, 0, 0, kPlusOneText, false},
     TimerLayout{TimerName::Float, u"时钟_功能加一", 5},
-    ControlLayout{ControlName::Counter, u"标签_今日功德", ControlKind::LabelEx, 112, 168, 192,
+    ControlLayout{ControlName::Counter, u"标签_今日功德", ControlKind::Label, 112, 168, 192,
                   24, Picture::None, 0, 255, kCounterText, false},
     TimerLayout{TimerName::Swing, u"时钟_敲击动画", 5},
     TimerLayout{TimerName::AutoMerit, u"时钟_自动功德", 0},

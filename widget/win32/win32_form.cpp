@@ -30,15 +30,6 @@ const uint16_t* utf16(const std::u16string& s) {
   return reinterpret_cast<const uint16_t*>(s.c_str());
 }
 
-kit::ControlKind kitKind(layout::ControlKind kind) {
-  switch (kind) {
-    case layout::ControlKind::WindowEx: return kit::ControlKind::Window;
-    case layout::ControlKind::PictureBoxEx: return kit::ControlKind::PictureBox;
-    case layout::ControlKind::LabelEx: return kit::ControlKind::Label;
-  }
-  return kit::ControlKind::Window;
-}
-
 }  // namespace
 
 Win32Form::Win32Form(HINSTANCE instance, HWND window, kit::Kit& kit,
@@ -74,7 +65,7 @@ bool Win32Form::createControls() {
       binding.picture = png.data;
       binding.pictureSize = png.size;
     }
-    if (c.kind == layout::ControlKind::LabelEx) {
+    if (c.kind == exui::ControlKind::Label) {
       binding.text = utf16(text);
       binding.fontFace = utf16(face);
       binding.fontSize = layout::kLabelFont.size;
@@ -82,7 +73,7 @@ bool Win32Form::createControls() {
       binding.textColor = layout::kLabelFont.colour;
     }
     controls_[indexOf(c.name)] =
-        kit_.create(kitKind(c.kind), window_, {c.left, c.top, c.width, c.height}, binding);
+        kit_.create(c.kind, window_, {c.left, c.top, c.width, c.height}, binding);
     if (!controls_[indexOf(c.name)] && all) missing_ = name;
     all = all && controls_[indexOf(c.name)] != nullptr;
   }
