@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "fit.h"
@@ -86,6 +87,18 @@ double firstText() {
   return nowMs() - start;
 }
 
+// Only start-up is timed: the window hands its messages on to nothing.
+struct NoEvents final : merit::win32::MeritWindow::Events {
+  void timer(UINT_PTR) override {}
+  bool key(UINT, WPARAM, LPARAM) override { return false; }
+  bool contextMenu(LPARAM) override { return false; }
+  std::optional<LRESULT> accessibleObject(WPARAM, LPARAM) override { return std::nullopt; }
+  SIZE sizeForDpi(UINT) override {
+    return {merit::layout::kWindowWidth, merit::layout::kWindowHeight};
+  }
+  void dpiChanged(UINT) override {}
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -118,12 +131,13 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   using namespace merit;
+  NoEvents noEvents;
   const std::u16string directory = programDirectory(win32::modulePath());
   kit::Kit kit(kit::loadEngine(directory));
   step("engineLoad");
   win32::MeritWindow window(instance, layout::centredLeft(GetSystemMetrics(SM_CXSCREEN)),
                             layout::centredTop(GetSystemMetrics(SM_CYSCREEN)),
-                            layout::kWindowWidth, layout::kWindowHeight, {});
+                            layout::kWindowWidth, layout::kWindowHeight, noEvents);
   step("window");
   win32::Win32Form form(instance, window.handle(), kit, directory);
   MeritWidget widget(form);

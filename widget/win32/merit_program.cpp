@@ -36,10 +36,7 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
   window_ = std::make_unique<MeritWindow>(
       instance, layout::centredLeft(GetSystemMetrics(SM_CXSCREEN)),
       layout::centredTop(GetSystemMetrics(SM_CYSCREEN)), layout::kWindowWidth,
-      layout::kWindowHeight,
-      MeritWindow::Handlers{.timer = [this](UINT_PTR id) { onTimer(id); },
-                            .sizeForDpi = [this](UINT dpi) { return outerSize(dpi); },
-                            .dpiChanged = [this](UINT dpi) { onDpiChanged(dpi); }});
+      layout::kWindowHeight, static_cast<MeritWindow::Events&>(*this));
   if (!*window_) {
     reportFailure(L"无法创建程序的窗口", L"its window could not be created.");
     exitCode_ = 1;
@@ -47,7 +44,7 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
   }
   const UINT dpi = winapi::windowDpi(window_->handle());
   kit_->setDpi(static_cast<int32_t>(dpi));
-  const SIZE outer = outerSize(dpi);
+  const SIZE outer = sizeForDpi(dpi);
   window_->place(layout::centredLeft(GetSystemMetrics(SM_CXSCREEN), outer.cx),
                  layout::centredTop(GetSystemMetrics(SM_CYSCREEN), outer.cy), outer.cx, outer.cy);
   form_ = std::make_unique<Win32Form>(instance, window_->handle(), *kit_, directory);
@@ -69,31 +66,14 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
     return;
   }
   widget_->bindFishEvents(kit_->events(), form_->handleOf(ControlName::Fish));
-  bindKeysAndScreenReaders();
+  keys_ = std::make_unique<KeyboardCommands>(window_->handle(), *form_, *widget_);
+  accessible_ = std::make_unique<AccessibleWindow>(window_->handle(), *form_, *widget_);
   widget_->created();
 }
 
 MeritProgram::~MeritProgram() {
-  // The window outlives these; it must stop calling into them first.
-  if (window_ && *window_) {
-    window_->handlers().key = nullptr;
-    window_->handlers().contextMenu = nullptr;
-    window_->handlers().accessibleObject = nullptr;
-  }
-}
-
-void MeritProgram::bindKeysAndScreenReaders() {
-  const HWND window = window_->handle();
-  keys_ = std::make_unique<KeyboardCommands>(window, *form_, *widget_);
-  accessible_ = std::make_unique<AccessibleWindow>(window, *form_, *widget_);
-  MeritWindow::Handlers& h = window_->handlers();
-  h.key = [this](UINT message, WPARAM key, LPARAM flags) {
-    return keys_->onKey(message, key, flags);
-  };
-  h.contextMenu = [this](LPARAM position) { return keys_->onContextMenu(position); };
-  h.accessibleObject = [this](WPARAM wParam, LPARAM lParam) {
-    return accessible_->answer(wParam, lParam);
-  };
+  // The window outlives the objects it hands its messages to.
+  if (window_) window_->detach();
 }
 
 void MeritProgram::show(int how) {
@@ -101,20 +81,34 @@ void MeritProgram::show(int how) {
   UpdateWindow(window_->handle());
 }
 
-SIZE MeritProgram::outerSize(UINT dpi) const {
+void MeritProgram::timer(UINT_PTR id) {
+  if (!form_ || !widget_) return;
+  if (const auto name = form_->timerNamed(id)) widget_->timerTick(*name);
+}
+
+bool MeritProgram::key(UINT message, WPARAM key, LPARAM flags) {
+  return keys_ && keys_->onKey(message, key, flags);
+}
+
+bool MeritProgram::contextMenu(LPARAM position) {
+  return keys_ && keys_->onContextMenu(position);
+}
+
+std::optional<LRESULT> MeritProgram::accessibleObject(WPARAM wParam, LPARAM lParam) {
+  if (!accessible_) return std::nullopt;
+  return accessible_->answer(wParam, lParam);
+}
+
+SIZE MeritProgram::sizeForDpi(UINT dpi) {
   const SIZE at96 = MeritWindow::frameSize(kit::kLayoutDpi), atDpi = MeritWindow::frameSize(dpi);
   const layout::Extent outer = layout::scaledOuterSize(kit::DeviceScale(static_cast<int32_t>(dpi)),
                                                        {at96.cx, at96.cy}, {atDpi.cx, atDpi.cy});
   return {outer.width, outer.height};
 }
 
-void MeritProgram::onDpiChanged(UINT dpi) {
+void MeritProgram::dpiChanged(UINT dpi) {
   kit_->setDpi(static_cast<int32_t>(dpi));
   InvalidateRect(window_->handle(), nullptr, FALSE);
-}
-
-void MeritProgram::onTimer(UINT_PTR id) {
-  if (form_ && widget_) form_->onTimer(id, [this](TimerName t) { widget_->timerTick(t); });
 }
 
 }  // namespace merit::win32

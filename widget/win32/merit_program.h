@@ -17,7 +17,7 @@
 
 namespace merit::win32 {
 
-class MeritProgram {
+class MeritProgram final : private MeritWindow::Events {
  public:
   // Runs start-up up to (not including) showing the window. exitCode() is set when the
   // program cannot go on (no engine: the warnings have been shown).
@@ -34,10 +34,13 @@ class MeritProgram {
   Win32Form& form() { return *form_; }
 
  private:
-  void onTimer(UINT_PTR id);
-  void bindKeysAndScreenReaders();
-  SIZE outerSize(UINT dpi) const;
-  void onDpiChanged(UINT dpi);
+  // MeritWindow's messages, each handed straight to the object that handles it.
+  void timer(UINT_PTR id) override;
+  bool key(UINT message, WPARAM key, LPARAM flags) override;
+  bool contextMenu(LPARAM position) override;
+  std::optional<LRESULT> accessibleObject(WPARAM wParam, LPARAM lParam) override;
+  SIZE sizeForDpi(UINT dpi) override;
+  void dpiChanged(UINT dpi) override;
 
   std::optional<int> exitCode_;
   std::unique_ptr<kit::Kit> kit_;

@@ -1,5 +1,7 @@
 #include "merit_window.h"
 
+#include <algorithm>
+
 #include "resource_ids.h"
 #include "window_dpi.h"
 
@@ -23,8 +25,8 @@ bool escapeAlone(WPARAM key) {
 }  // namespace
 
 MeritWindow::MeritWindow(HINSTANCE instance, int left, int top, int width, int height,
-                         Handlers handlers)
-    : handlers_(std::move(handlers)),
+                         Events& events)
+    : events_(&events),
       width_(width),
       height_(height),
       bigIcon_(loadIcon(instance, 32)),
@@ -106,19 +108,19 @@ LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         PostMessageW(window, WM_CLOSE, 0, 0);
         return 0;
       }
-      if (handlers_.key && handlers_.key(message, wParam, lParam)) return 0;
+      if (events_ && events_->key(message, wParam, lParam)) return 0;
       break;
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      if (handlers_.key && handlers_.key(message, wParam, lParam)) return 0;
+      if (events_ && events_->key(message, wParam, lParam)) return 0;
       break;
     case WM_CONTEXTMENU:
-      if (handlers_.contextMenu && handlers_.contextMenu(lParam)) return 0;
+      if (events_ && events_->contextMenu(lParam)) return 0;
       break;
     case WM_GETOBJECT:
-      if (handlers_.accessibleObject) {
-        if (const auto answer = handlers_.accessibleObject(wParam, lParam)) return *answer;
+      if (events_) {
+        if (const auto answer = events_->accessibleObject(wParam, lParam)) return *answer;
       }
       break;
     case WM_GETMINMAXINFO: {
@@ -130,8 +132,8 @@ LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_GETDPISCALEDSIZE:
       // The size for the new DPI is the program's own, not the old one scaled.
-      if (handlers_.sizeForDpi) {
-        *reinterpret_cast<SIZE*>(lParam) = handlers_.sizeForDpi(LOWORD(wParam));
+      if (events_) {
+        *reinterpret_cast<SIZE*>(lParam) = events_->sizeForDpi(LOWORD(wParam));
         return TRUE;
       }
       break;
@@ -139,11 +141,11 @@ LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       place(suggested->left, suggested->top, suggested->right - suggested->left,
             suggested->bottom - suggested->top);
-      if (handlers_.dpiChanged) handlers_.dpiChanged(LOWORD(wParam));
+      if (events_) events_->dpiChanged(LOWORD(wParam));
       return 0;
     }
     case WM_TIMER:
-      if (handlers_.timer) handlers_.timer(wParam);
+      if (events_) events_->timer(wParam);
       return 0;
     default:
       break;

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <optional>
 
 #include "win32_handle.h"
@@ -13,27 +12,33 @@ namespace merit::win32 {
 
 class MeritWindow {
  public:
-  struct Handlers {
-    std::function<void(UINT_PTR timerId)> timer;
+  // What the window hands on, straight from its window procedure, to the program that
+  // owns it.
+  class Events {
+   public:
+    virtual void timer(UINT_PTR id) = 0;
     // Key presses and releases (WM_KEYDOWN ... WM_SYSKEYUP): true when used.
-    std::function<bool(UINT message, WPARAM key, LPARAM flags)> key = {};
+    virtual bool key(UINT message, WPARAM key, LPARAM flags) = 0;
     // WM_CONTEXTMENU's position: true when used.
-    std::function<bool(LPARAM position)> contextMenu = {};
+    virtual bool contextMenu(LPARAM position) = 0;
     // WM_GETOBJECT: the answer, or nothing for the system's default.
-    std::function<std::optional<LRESULT>(WPARAM, LPARAM)> accessibleObject = {};
+    virtual std::optional<LRESULT> accessibleObject(WPARAM wParam, LPARAM lParam) = 0;
     // The outer size the window wants at a DPI, and the news that it now has that DPI
     // (after it has taken its new place).
-    std::function<SIZE(UINT dpi)> sizeForDpi;
-    std::function<void(UINT dpi)> dpiChanged;
+    virtual SIZE sizeForDpi(UINT dpi) = 0;
+    virtual void dpiChanged(UINT dpi) = 0;
+
+   protected:
+    ~Events() = default;
   };
 
-  MeritWindow(HINSTANCE instance, int left, int top, int width, int height, Handlers handlers);
+  MeritWindow(HINSTANCE instance, int left, int top, int width, int height, Events& events);
   MeritWindow(const MeritWindow&) = delete;
   MeritWindow& operator=(const MeritWindow&) = delete;
 
   HWND handle() const { return window_.get(); }
-  // For handlers that need the objects made after the window.
-  Handlers& handlers() { return handlers_; }
+  // Hands nothing on any more: for an owner that goes away before the window.
+  void detach() { events_ = nullptr; }
   // The frame's width and height around the client area at a DPI.
   static SIZE frameSize(UINT dpi);
   // Moves and sizes the window; the size is kept even on a desktop smaller than it.
@@ -48,7 +53,7 @@ class MeritWindow {
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-  Handlers handlers_;
+  Events* events_;
   int width_, height_;
   ::winapi::UniqueIcon bigIcon_, smallIcon_;
   ::winapi::UniqueWindow owner_;

@@ -85,10 +85,11 @@ ExuiControl Win32Form::handleOf(ControlName name) const {
   return c ? c->handle() : nullptr;
 }
 
-void Win32Form::onTimer(UINT_PTR id, const std::function<void(TimerName)>& tick) const {
+std::optional<TimerName> Win32Form::timerNamed(UINT_PTR id) const {
   for (TimerName name : {TimerName::Float, TimerName::Swing, TimerName::AutoMerit}) {
-    if (id == timerId(name)) tick(name);
+    if (id == timerId(name)) return name;
   }
+  return std::nullopt;
 }
 
 kit::KitControl* Win32Form::control(ControlName name) const {

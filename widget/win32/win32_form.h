@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,8 +29,8 @@ class Win32Form final : public MeritForm {
   bool createControls();
   const std::u16string& missingControl() const { return missing_; }
   ExuiControl handleOf(ControlName name) const;
-  // Runs `tick` for each WM_TIMER of the form's timers.
-  void onTimer(UINT_PTR id, const std::function<void(TimerName)>& tick) const;
+  // The form's timer that a WM_TIMER id belongs to.
+  std::optional<TimerName> timerNamed(UINT_PTR id) const;
 
   int32_t left(ControlName control) const override;
   int32_t top(ControlName control) const override;
