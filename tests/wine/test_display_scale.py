@@ -123,8 +123,9 @@ class ScaleAt96dpi(ProgramCase):
         steps = [(7 * i, -5 * i) for i in range(1, 7)]
         for dx, dy in steps:
             self.bench.move(x + dx, y + dy)
-        self.bench.release()
         dx, dy = steps[-1]
+        wh.rest_drag(self.bench, (before[0] + dx, before[1] + dy))
+        self.bench.release()
         expected = [before[0] + dx, before[1] + dy, before[2] + dx, before[3] + dy]
         self.bench.wait_until(lambda: self.bench.wait_window()["rect"] == expected, timeout=5,
                               what=f"the window at {expected}")
