@@ -19,6 +19,9 @@
 
 namespace merit {
 
+// Beside the program; what the knock plays.
+constexpr std::u16string_view kKnockSoundFile = u"\\木鱼.mp3";
+
 class SoundDecoder {
  public:
   // The file's sound as 16-bit PCM starting at its first audible sample; nothing when the

@@ -39,6 +39,8 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
 void MeritProgram::show(int how) {
   ShowWindow(window_->handle(), how);
   UpdateWindow(window_->handle());
+  // With the first frame shown, the sound is decoded off this thread: start-up does not wait.
+  if (form_) form_->loadKnockSound(form_->programDirectory() + std::u16string(kKnockSoundFile));
 }
 
 void MeritProgram::onTimer(UINT_PTR id) {

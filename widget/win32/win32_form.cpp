@@ -198,7 +198,13 @@ void Win32Form::updateCache() { kit_.updateCache(); }
 void Win32Form::playKnockSound(std::u16string_view path) { sound_.play(path); }
 
 void Win32Form::endProgram(int32_t exitCode) {
-  sound_.stop();  // no multimedia call may be cut off half-way by the end of the process
+  // The program ends at once. A sound thread waiting for work ends within a moment; one
+  // stuck in a driver call is not waited for, and the process is ended around it rather
+  // than through ExitProcess, whose clean-up could wait for the locks it holds.
+  constexpr uint32_t kIdleThreadEndMs = 200;
+  if (sound_.busy() || !sound_.stop(kIdleThreadEndMs)) {
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+  }
   ExitProcess(static_cast<UINT>(exitCode));
 }
 

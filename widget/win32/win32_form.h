@@ -14,7 +14,8 @@
 #include "kit.h"
 #include "menu_model.h"
 #include "merit_form.h"
-#include "sound_worker.h"
+#include "knock_sound_service.h"
+#include "sound_thread.h"
 #include "timer_rule.h"
 
 namespace merit::win32 {
@@ -49,6 +50,8 @@ class Win32Form final : public MeritForm {
   std::optional<int32_t> openPopup(ScreenPoint at) override;
   void updateCache() override;
   void playKnockSound(std::u16string_view path) override;
+  // Decodes the sound and prepares its device on the sound thread, ahead of the first knock.
+  void loadKnockSound(std::u16string_view path) { sound_.load(path); }
   const std::u16string& programDirectory() const override { return programDirectory_; }
   void endProgram(int32_t exitCode) override;
 
@@ -68,7 +71,8 @@ class Win32Form final : public MeritForm {
   std::array<kit::TimerRule, kTimers> timers_{kit::TimerRule(0), kit::TimerRule(0),
                                               kit::TimerRule(0)};
   kit::MenuModel menu_{layout::kMenuItems};
-  SoundWorker sound_;
+  SoundThread sound_{std::make_unique<KnockSoundService>(),
+                     std::make_unique<Win32ThreadLauncher>()};
 };
 
 }  // namespace merit::win32

@@ -1,0 +1,47 @@
+// The knock's output device: one waveOut device in the decoded sound's own format, the
+// whole sound written as one buffer and restarted per knock by waveOutReset + waveOutWrite
+// (under Wine as quick as it gets: the samples reach the mixer about 1 ms after the call;
+// splitting the sound into small buffers is slower). When the sound has ended the device
+// is closed: an open waveOut device keeps Wine's stream and its timer running, hundreds of
+// wake-ups a second, while a closed one sleeps. The next knock opens it again.
+#pragma once
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <memory>
+
+#include "knock_player.h"
+#include "win32_handle.h"
+
+namespace merit::win32 {
+
+class WaveOutDevice final : public SoundDevice {
+ public:
+  enum class WhenSilent { Close, KeepOpen };
+  explicit WaveOutDevice(WhenSilent whenSilent = WhenSilent::Close);
+  WaveOutDevice(const WaveOutDevice&) = delete;
+  WaveOutDevice& operator=(const WaveOutDevice&) = delete;
+  ~WaveOutDevice();
+
+  bool prepare(std::shared_ptr<const sound::PcmSound> sound) override;
+  bool restart() override;
+  void release() override;
+
+  // Signalled by the device (opened, buffer done, closed): call serviceEvent() then.
+  HANDLE event() const { return event_.get(); }
+  void serviceEvent();
+
+ private:
+  bool open();
+  void close();
+
+  WhenSilent whenSilent_;
+  winapi::UniqueFile event_;
+  HWAVEOUT out_ = nullptr;
+  WAVEHDR header_{};
+  bool written_ = false;  // header_ is prepared and was written
+  std::shared_ptr<const sound::PcmSound> sound_;
+};
+
+}  // namespace merit::win32
