@@ -1,7 +1,7 @@
 // The end of the tests' sound pipe: ALSA's file plugin writes everything played (16-bit,
 // interleaved) into our standard input. The samples are appended to RAW, and each loud
-// onset (a sample at or above the onset level after at least a few milliseconds below the
-// quiet level) is logged to LOG with the CLOCK_MONOTONIC time at which it arrived:
+// onset (the first sample at or above the onset level after at least a few milliseconds
+// below the quiet level) is logged to LOG with the CLOCK_MONOTONIC time at which it arrived:
 //   <seconds since boot> <sample frame since this recorder started>
 // Usage: sound_recorder RAW LOG [channels] [rate]
 #include <fcntl.h>
@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
 
   std::vector<uint8_t> buffer(1 << 14);
   size_t carry = 0;  // bytes of an incomplete frame kept from the last read
-  long quietRun = quietFrames;  // the device starts in silence
+  long quietRun = 0;
+  bool armed = true;  // the device starts in silence
   long frame = 0;
   const size_t frameBytes = 2 * static_cast<size_t>(channels);
   for (;;) {
@@ -69,11 +70,15 @@ int main(int argc, char** argv) {
         const int s = static_cast<int16_t>(p[0] | p[1] << 8);
         peak = std::max(peak, std::abs(s));
       }
-      if (peak >= kOnset && quietRun >= quietFrames) {
+      // Armed by a quiet stretch, fired by the first loud sample after it (the rise between
+      // the two levels does not disarm it).
+      if (peak < kQuiet && ++quietRun >= quietFrames) armed = true;
+      if (peak >= kQuiet) quietRun = 0;
+      if (peak >= kOnset && armed) {
+        armed = false;
         std::fprintf(log, "%.6f %ld\n", arrived, frame);
         std::fflush(log);
       }
-      quietRun = peak < kQuiet ? quietRun + 1 : 0;
     }
     carry = held - whole;
     for (size_t i = 0; i < carry; ++i) buffer[i] = buffer[whole + i];
