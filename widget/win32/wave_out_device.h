@@ -11,26 +11,25 @@
 
 #include <memory>
 
-#include "knock_player.h"
+#include "event_sound_device.h"
 #include "win32_handle.h"
 
 namespace merit::win32 {
 
-class WaveOutDevice final : public SoundDevice {
+class WaveOutDevice final : public EventSoundDevice {
  public:
-  enum class WhenSilent { Close, KeepOpen };
   explicit WaveOutDevice(WhenSilent whenSilent = WhenSilent::Close);
   WaveOutDevice(const WaveOutDevice&) = delete;
   WaveOutDevice& operator=(const WaveOutDevice&) = delete;
-  ~WaveOutDevice();
+  ~WaveOutDevice() override;
 
   bool prepare(std::shared_ptr<const sound::PcmSound> sound) override;
   bool restart() override;
   void release() override;
 
   // Signalled by the device (opened, buffer done, closed): call serviceEvent() then.
-  HANDLE event() const { return event_.get(); }
-  void serviceEvent();
+  HANDLE event() const override { return event_.get(); }
+  void serviceEvent() override;
 
  private:
   bool open();
