@@ -5,7 +5,6 @@
 #include <mmreg.h>
 #include <msacm.h>
 #include <audioclient.h>
-#include <ksmedia.h>
 #include <mmdeviceapi.h>
 
 #include <algorithm>
@@ -26,13 +25,20 @@ struct CoTaskFree {
 
 enum class Sample { Float32, Int16, Int32, Unknown };
 
+// The extensible format's sub-formats: the plain format tag in a fixed GUID.
+bool isSubFormat(const GUID& g, WORD tag) {
+  static constexpr uint8_t kTail[8] = {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  return g.Data1 == tag && g.Data2 == 0x0000 && g.Data3 == 0x0010 &&
+         std::memcmp(g.Data4, kTail, 8) == 0;
+}
+
 Sample sampleOf(const WAVEFORMATEX& f) {
   bool isFloat = f.wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
   bool isPcm = f.wFormatTag == WAVE_FORMAT_PCM;
   if (f.wFormatTag == WAVE_FORMAT_EXTENSIBLE && f.cbSize >= 22) {
     const auto& x = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(f);
-    isFloat = IsEqualGUID(x.SubFormat, KSDATAFORMAT_SUBTYPE_IEEE_FLOAT);
-    isPcm = IsEqualGUID(x.SubFormat, KSDATAFORMAT_SUBTYPE_PCM);
+    isFloat = isSubFormat(x.SubFormat, WAVE_FORMAT_IEEE_FLOAT);
+    isPcm = isSubFormat(x.SubFormat, WAVE_FORMAT_PCM);
   }
   if (isFloat && f.wBitsPerSample == 32) return Sample::Float32;
   if (isPcm && f.wBitsPerSample == 16) return Sample::Int16;

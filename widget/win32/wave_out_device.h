@@ -1,9 +1,10 @@
 // The knock's output device: one waveOut device in the decoded sound's own format, the
 // whole sound written as one buffer and restarted per knock by waveOutReset + waveOutWrite
-// (under Wine as quick as it gets: the samples reach the mixer about 1 ms after the call;
-// splitting the sound into small buffers is slower). When the sound has ended the device
+// (splitting the sound into small buffers is slower). When the sound has ended the device
 // is closed: an open waveOut device keeps Wine's stream and its timer running, hundreds of
-// wake-ups a second, while a closed one sleeps. The next knock opens it again.
+// wake-ups a second, while a closed one sleeps. The next knock opens it again, which costs
+// a few milliseconds; under Wine this is still quicker than WASAPI (WasapiDevice), whose
+// samples reach the device later whether it is kept stopped or released.
 #pragma once
 
 #include <windows.h>
