@@ -38,7 +38,11 @@ void WaveOutDevice::close() {
 bool WaveOutDevice::prepare(std::shared_ptr<const sound::PcmSound> sound) {
   close();
   sound_ = std::move(sound);
-  return open();
+  // Opened once to agree the format and load the sound stack; closed again until the first
+  // knock, since an open device keeps the process awake even before it has played.
+  const bool opened = open();
+  if (whenSilent_ == WhenSilent::Close) close();
+  return opened;
 }
 
 bool WaveOutDevice::restart() {
