@@ -172,10 +172,7 @@ bool WasapiDevice::prepare(std::shared_ptr<const sound::PcmSound> sound) {
   sound_ = std::move(sound);
   converted_.clear();
   convertedFor_ = 0;
-  // Opened once to agree the mix format and convert the sound; released until the first knock.
-  const bool opened = open();
-  if (whenSilent_ == WhenSilent::Close) close();
-  return opened;
+  return open();
 }
 
 void WasapiDevice::feed() {

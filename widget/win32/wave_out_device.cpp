@@ -38,11 +38,7 @@ void WaveOutDevice::close() {
 bool WaveOutDevice::prepare(std::shared_ptr<const sound::PcmSound> sound) {
   close();
   sound_ = std::move(sound);
-  // Opened once to agree the format and load the sound stack; closed again until the first
-  // knock, since an open device keeps the process awake even before it has played.
-  const bool opened = open();
-  if (whenSilent_ == WhenSilent::Close) close();
-  return opened;
+  return open();
 }
 
 bool WaveOutDevice::restart() {
