@@ -38,6 +38,8 @@ void WaveOutDevice::close() {
 bool WaveOutDevice::prepare(std::shared_ptr<const sound::PcmSound> sound) {
   close();
   sound_ = std::move(sound);
+  // Left open for the first knock: a device that has not played yet sleeps (measured: no
+  // wake-ups), and the first opening after start-up is the slow one.
   return open();
 }
 
