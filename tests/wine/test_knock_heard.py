@@ -4,6 +4,7 @@ through the program's own decoder (without Wine's multimedia graph), another for
 the sound's name heard through the command-string player, and handles that stay flat when
 nothing can play (an unplayable file; no sound device at all)."""
 import shutil
+import subprocess
 import time
 import unittest
 
@@ -86,7 +87,6 @@ class KnockHeard(sc.RecorderProgramCase):
         folder = self.temp_folder()
         ogg = folder / "knock.ogg"
         sc.tone_wav(folder / "k.wav")
-        import subprocess
         subprocess.run(["sox", str(folder / "k.wav"), str(ogg)], check=True, capture_output=True)
         program, window, fish = self.start_with(self.install(sound_file=ogg, name="Ogg"))
         before = len(self.bench.onsets())
