@@ -16,10 +16,11 @@ sys.path.insert(0, str(ROOT / "tests" / "wine"))
 sys.path.insert(0, str(ROOT / "bench"))
 
 from harness import bench as benchmod  # noqa: E402
-from wine import engine, idle, knock, latency, machine, memory, startup, table  # noqa: E402
+from harness import sound_capture  # noqa: E402
+from wine import engine, idle, knock, latency, machine, memory, sound, startup, table  # noqa: E402
 
 NATIVE = ROOT / "build" / "native"
-FIGURES = ("idle", "knock", "latency", "startup", "memory", "engine")
+FIGURES = ("idle", "knock", "latency", "sound", "startup", "memory", "engine")
 
 
 def arguments():
@@ -33,6 +34,8 @@ def arguments():
     p.add_argument("--engine-json", type=Path,
                    help="engine_bench's --benchmark_out file (otherwise it is run here)")
     p.add_argument("--poller", type=Path, default=NATIVE / "bench" / "x11" / "screen_poll")
+    p.add_argument("--clicker", type=Path, default=NATIVE / "bench" / "x11" / "click_sender")
+    p.add_argument("--sound-rounds", type=int, default=3, help="click-to-sound runs per player")
     p.add_argument("--engine-bench", type=Path, default=NATIVE / "bench" / "engine_bench")
     p.add_argument("--json", type=Path, help="also write every raw figure here")
     return p.parse_args()
@@ -47,7 +50,8 @@ def main():
     if {"latency", "startup"} & set(args.only) and not args.poller.exists():
         sys.exit(f"{args.poller} is missing: it builds with libx11-dev and libxtst-dev")
     results = {}
-    with benchmod.Bench() as bench:
+    # The sound goes through the recorder, which times its onsets for the click-to-sound rows.
+    with sound_capture.RecorderBench() as bench:
         if "idle" in args.only:
             step(f"idle CPU and wake-ups, 6 x {args.idle_seconds:.0f} s")
             results["idle"] = idle.measure(bench, args.idle_seconds)
@@ -57,6 +61,9 @@ def main():
         if "latency" in args.only:
             step("click-to-screen")
             results["latency"] = latency.measure(bench, args.poller, args.clicks)
+        if "sound" in args.only:
+            step(f"click-to-sound, {args.sound_rounds} runs per player")
+            results["sound"] = sound.measure(bench, args.clicker, args.sound_rounds)
         if "startup" in args.only:
             step("start-up")
             results["startup"] = startup.measure(bench, args.poller, args.startup_runs)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds, then measures Sandalby's performance: the native engine frame benchmark and the
-# figures under Wine (idle CPU and wake-ups, knock cost, click-to-screen, start-up, memory and size),
-# ending with one markdown table of every figure beside its reference and goal.
-# Takes about seven minutes. Arguments go to bench/wine_bench.py (see its --help).
+# figures under Wine (idle CPU and wake-ups, knock cost, click-to-screen, click-to-sound,
+# start-up, memory and size), ending with one markdown table of every figure beside its
+# reference and goal. Takes about twelve minutes. Arguments go to bench/wine_bench.py (see
+# its --help).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes the engine's PNG decoding and fitting with libFuzzer (clang, AddressSanitizer,
-# UndefinedBehaviorSanitizer, LeakSanitizer). Usage: tools/fuzz.sh [runs] (default 1000000).
-# The corpus grows in build/fuzz/corpus from the seeds in tests/fuzz/seeds.
+# Fuzzes with libFuzzer (clang, AddressSanitizer, UndefinedBehaviorSanitizer,
+# LeakSanitizer): the engine's PNG decoding and fitting, then the sound file parsers.
+# Usage: tools/fuzz.sh [runs] (default 1000000, for each target).
+# The corpora grow in build/fuzz/corpus and build/fuzz/sound-corpus from the seeds in
+# tests/fuzz/seeds and tests/fuzz/sound-seeds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-1000000}
@@ -12,9 +14,12 @@ if [ ! -f "$dir/build.ninja" ]; then
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION" \
     >/dev/null
 fi
-cmake --build "$dir" --target png_fuzz >/dev/null
-mkdir -p "$dir/corpus"
+cmake --build "$dir" --target png_fuzz sound_fuzz >/dev/null
+mkdir -p "$dir/corpus" "$dir/sound-corpus"
 cd "$dir"
 # The whole engine core is instrumented; sanitizer reports end the run with a failure.
-ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64:detect_leaks=1} ./tests/fuzz/png_fuzz -runs="$runs" -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64:detect_leaks=1}
+./tests/fuzz/png_fuzz -runs="$runs" -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
   -print_final_stats=1 corpus "$root/tests/fuzz/seeds" 2>&1 | tail -n 14
+./tests/fuzz/sound_fuzz -runs="$runs" -max_len=8192 -rss_limit_mb=2048 -timeout=10 \
+  -print_final_stats=1 sound-corpus "$root/tests/fuzz/sound-seeds" 2>&1 | tail -n 14

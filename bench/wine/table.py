@@ -72,6 +72,8 @@ def rows(r):
                     f"{_ms(lat['medianMs'])} (p90 {_ms(lat['p90Ms'])}, "
                     f"{lat['minMs']:.1f}–{lat['maxMs']:.1f}{missed})",
                     f"{_ms(lat['getImageMs'])} (one XGetImage of the counter)", "—", "—", "—"))
+    if "sound" in r:
+        out += _sound_rows(r["sound"])
     if "startup" in r:
         s = r["startup"]
         ratio = s["sandalbyMs"] / s["bareMs"]
@@ -96,11 +98,12 @@ def rows(r):
                     f"{_ms(st['firstText'])}", "each in a fresh process", "—", "—", "—"))
     if "memory" in r:
         m = r["memory"]
-        # Knocking loads Wine's sound stack, so knocked figures also face a bare window
-        # that has played the sound once.
+        # The knock's sound is to cost no more than the rest: every figure faces the bare
+        # window after start (the bare window's own sound, played by the command-string
+        # interface as the program once did, is in the raw figures as bareSound).
         refs = {"started": ("bare", "bare window after start"),
-                "first": ("bareSound", "bare window after playing the sound"),
-                "knocked": ("bareSound", "bare window after playing the sound")}
+                "first": ("bare", "bare window after start"),
+                "knocked": ("bare", "bare window after start")}
         for key, name in (("resident", "Resident"), ("private", "Private")):
             for when, label in (("started", "after start"), ("first", "after the first knock"),
                                 ("knocked", f"after {m['knocks']:,} knocks")):
@@ -126,6 +129,59 @@ def rows(r):
             out.append(("6. Engine at scale 2 (704 × 528): whole frame vs pixman's stick alone",
                         f"{frame:,.0f} ns", f"{pixman:,.0f} ns (pixman)", _ratio(frame, pixman),
                         "< 1", _met(frame < pixman)))
+    return out
+
+
+def _opt_ms(v):
+    return _ms(v) if v is not None else "not heard"
+
+
+def _sound_rows(s):
+    out = []
+    ours, ref = s["sandalby"], s["reference"]
+    runs, later = s["rounds"], s["later"]
+    for key, name, goal in (("firstMs", f"7. Click-to-sound, first knock 1 s after start, median of {runs}", 1.3),
+                            ("laterMs", f"7. Click-to-sound, later knocks 0.6 s apart, median of {runs} × {later}", 1.1)):
+        a, b = ours[key], ref[key]
+        ok = a is not None and b is not None and a <= goal * b
+        out.append((name, _opt_ms(a), f"{_opt_ms(b)} (reference player)",
+                    _ratio(a, b) if a is not None and b else "—", f"≤ {goal}", _met(ok)))
+    out.append(("7. Click-to-sound, later knocks p90; not heard",
+                f"{_opt_ms(ours['laterP90Ms'])}; {ours['missed']}",
+                f"{_opt_ms(ref['laterP90Ms'])}; {ref['missed']} (reference player)", "—", "—", "—"))
+    for name, label in (("commandString", "the command-string path the program had before"),
+                        ("referenceKeptOpen", "reference, waveOut kept open after the sound"),
+                        ("wasapi", "reference on WASAPI, released after the sound"),
+                        ("wasapiKeptOpen", "reference on WASAPI, stopped (kept) after the sound")):
+        o = s[name]
+        out.append((f"7. Click-to-sound, first / later: {label}",
+                    f"{_opt_ms(o['firstMs'])} / {_opt_ms(o['laterMs'])}"
+                    + (f" ({o['missed']} not heard)" if o["missed"] else ""),
+                    f"{_opt_ms(ref['firstMs'])} / {_opt_ms(ref['laterMs'])} (reference player)",
+                    "—", "—", "—"))
+    for name, label in (("sandalby", "the program"),
+                        ("sandalbyUnknocked", "the program, never knocked (its timers alone)"),
+                        ("reference", "the reference player"),
+                        ("referenceKeptOpen", "the reference, waveOut kept open"),
+                        ("wasapi", "the reference on WASAPI, released"),
+                        ("wasapiKeptOpen", "the reference on WASAPI, stopped"),
+                        ("commandString", "the command-string path")):
+        rest = s[name]["rest"]
+        wake = rest["wakeupsPerS"] + rest["serverWakeupsPerS"]
+        cpu = rest["cpuPercent"] + rest["serverCpuPercent"]
+        goal = name == "sandalby"
+        out.append((f"7. At rest after the knocks, process + wineserver: {label}",
+                    f"{wake:.0f} wake-ups/s, {cpu:.2f} % "
+                    f"({rest['wakeupsPerS']:.0f} + {rest['serverWakeupsPerS']:.0f}; "
+                    f"{rest['cpuPercent']:.2f} + {rest['serverCpuPercent']:.2f} %)",
+                    "—", "—", "≤ 5 /s, ≤ 0.2 %" if goal else "—",
+                    _met(wake <= 5 and cpu <= 0.2) if goal else "—"))
+    for key, label in (("decodeKnock", "the knock file, best of 20"),
+                       ("decodeTenMinutes", "a 10-minute 128 kbit/s MP3, best of 3")):
+        d = s.get(key)
+        if d:
+            out.append((f"7. Decode time: {label}", _ms(d["bestMs"]),
+                        f"{d['frames'] / 44100:.2f} s of sound", "—", "—", "—"))
     return out
 
 

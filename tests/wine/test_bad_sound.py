@@ -58,6 +58,8 @@ class BadSound(CaptureProgramCase):
             ("no file: silence", None, True),
             ("zero-byte file: silence", b"", True),
             ("text file: silence", TEXT, True),
+            ("MP3 cut inside its first frame: silence", GOOD[:120], True),
+            ("WAV cut inside its header: silence", b"RIFF\x24\x10\x00\x00WAVEfmt ", True),
             # The cut file still holds the knock's first frames: Wine's decoder plays them
             # in some runs and nothing in others, so only the rest is checked.
             ("MP3 cut after 1000 bytes: counts, no message", GOOD[:1000], False),

@@ -38,6 +38,10 @@ class KnockSound {
 
   // Returns true when the sound started; failures are silent for the caller.
   bool play(SoundCommandSink& sink, const FileProbe& files, std::u16string_view path);
+  // Closes the device when one is open.
+  void stop(SoundCommandSink& sink) {
+    if (opened_) close(sink);
+  }
 
  private:
   void close(SoundCommandSink& sink);

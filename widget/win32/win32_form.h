@@ -13,7 +13,8 @@
 #include "kit.h"
 #include "menu_model.h"
 #include "merit_form.h"
-#include "sound_worker.h"
+#include "knock_sound_service.h"
+#include "sound_thread.h"
 #include "timer_rule.h"
 
 namespace merit::win32 {
@@ -51,6 +52,8 @@ class Win32Form final : public MeritForm {
   std::optional<int32_t> openPopup(ScreenPoint at) override;
   void updateCache() override;
   void playKnockSound(std::u16string_view path) override;
+  // Decodes the sound and prepares its device on the sound thread, ahead of the first knock.
+  void loadKnockSound(std::u16string_view path) { sound_.load(path); }
   const std::u16string& programDirectory() const override { return programDirectory_; }
   // What the counter shows now (for screen readers, which also hear of each change).
   const std::u16string& counterText() const { return counterText_; }
@@ -74,7 +77,8 @@ class Win32Form final : public MeritForm {
                                               kit::TimerRule(0)};
   kit::MenuModel menu_{layout::kMenuItems};
   std::u16string counterText_{layout::kCounterText};
-  SoundWorker sound_;
+  SoundThread sound_{std::make_unique<KnockSoundService>(),
+                     std::make_unique<Win32ThreadLauncher>()};
 };
 
 }  // namespace merit::win32

@@ -249,6 +249,21 @@ def sample(bench, program, window):
     return figures
 
 
+def sample_at_rest(bench, program, window, baseline, timeout=2.0):
+    """A sample taken while no knock's sound plays. The sound's output device is open only
+    while the sound lasts, and its threads, descriptors and buffers come and go with it; a
+    sample that catches it open (more threads or descriptors than the baseline) is taken
+    again, for up to `timeout` (auto merit leaves most of each second silent). A leak still
+    shows: it never goes away."""
+    s = sample(bench, program, window)
+    deadline = time.monotonic() + timeout
+    while (baseline and (s["threads"] > baseline["threads"] or s["fds"] > baseline["fds"])
+           and time.monotonic() < deadline):
+        time.sleep(0.05)
+        s = sample(bench, program, window)
+    return s
+
+
 # ----- soaking: knocks and auto merit with samples of the resources
 
 FLAT_MEASURES = ("gdi", "user", "handles", "topWindows", "threads", "fds")
@@ -265,7 +280,7 @@ def soak(bench, program, window, clicks, auto_seconds, every_seconds, batch=100,
     samples = []
 
     def take(phase, knocks):
-        s = sample(bench, program, window)
+        s = sample_at_rest(bench, program, window, samples[0] if samples else None)
         s.update(phase=phase, knocks=knocks)
         samples.append(s)
         report(format_sample(s, samples[0]))

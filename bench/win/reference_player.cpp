@@ -1,0 +1,152 @@
+// The click-to-sound reference: the knock's sound decoded and trimmed as the program does
+// it, played through the same device on each left click of a plain window of the
+// program's size and place, with no engine, no drawing and no sound thread: the floor the
+// program is measured against. Modes:
+//   reference_player [waveout]      waveOut, closed when the sound ends
+//   reference_player waveout-open   waveOut kept open after the sound
+//   reference_player wasapi         WASAPI shared, event-driven, released when the sound ends
+//   reference_player wasapi-open    WASAPI kept (stopped) after the sound
+//   reference_player mci            the command-string player the program had before
+//                                   (one alias reopened when the file changes, on a thread)
+//   reference_player decode FILE [TIMES]   prints the decode time as JSON and ends
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "acm_sound_decoder.h"
+#include "knock_sound.h"
+#include "knock_sound_service.h"
+#include "sound_thread.h"
+#include "system_sound.h"
+#include "wasapi_device.h"
+#include "wave_out_device.h"
+
+namespace {
+
+constexpr int kWidth = 352;
+constexpr int kHeight = 264;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+double nowMs() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
+// The old player on a thread of its own, as the program drove it.
+class CommandStringService final : public merit::SoundService {
+ public:
+  CommandStringService() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  void load(std::u16string_view) override {}
+  void play(std::u16string_view path) override { sound_.play(system_, system_, path); }
+  void waitForWork() override {
+    const HANDLE wake = wake_.get();
+    while (MsgWaitForMultipleObjects(1, &wake, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+  }
+  void wake() override { SetEvent(wake_.get()); }
+
+ private:
+  winapi::UniqueFile wake_;
+  merit::win32::SystemSound system_;
+  merit::KnockSound sound_{u"木鱼"};
+};
+
+std::unique_ptr<merit::win32::EventSoundDevice> device;
+std::unique_ptr<merit::SoundThread> commandString;
+std::u16string soundPath;
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  if (message == WM_LBUTTONUP) {
+    if (device) device->restart();
+    if (commandString) commandString->play(soundPath);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int decodeTimes(const std::wstring& file, int times) {
+  const std::u16string path(file.begin(), file.end());
+  double best = 1e300, total = 0;
+  size_t frames = 0;
+  for (int i = 0; i < times; ++i) {
+    const double start = nowMs();
+    auto sound = merit::win32::AcmSoundDecoder().decode(path);
+    const double took = nowMs() - start;
+    if (!sound) return 1;
+    frames = sound->frames();
+    best = std::min(best, took);
+    total += took;
+  }
+  std::printf("{\"bestMs\":%.3f,\"meanMs\":%.3f,\"frames\":%zu}\n", best, total / times, frames);
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring mode = argc > 1 ? argv[1] : L"waveout";
+  if (mode == L"decode" && argc > 2) return decodeTimes(argv[2], argc > 3 ? _wtoi(argv[3]) : 5);
+
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof cls;
+  cls.lpfnWndProc = windowProc;
+  cls.hInstance = instance;
+  cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  cls.lpszClassName = L"SandalbyReferencePlayer";
+  if (!RegisterClassExW(&cls)) return 1;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+  HWND window = CreateWindowExW(0, cls.lpszClassName, L"", kStyle, left, top, kWidth, kHeight,
+                                nullptr, nullptr, instance, nullptr);
+  if (!window) return 1;
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+
+  wchar_t directory[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, directory);
+  const std::wstring file = std::wstring(directory) + L"\\木鱼.mp3";
+  soundPath.assign(file.begin(), file.end());
+  if (mode == L"mci") {
+    commandString = std::make_unique<merit::SoundThread>(
+        std::make_unique<CommandStringService>(),
+        std::make_unique<merit::win32::Win32ThreadLauncher>());
+  } else {
+    using WhenSilent = merit::win32::EventSoundDevice::WhenSilent;
+    const WhenSilent whenSilent = mode.ends_with(L"-open") ? WhenSilent::KeepOpen : WhenSilent::Close;
+    if (mode.starts_with(L"wasapi")) {
+      device = std::make_unique<merit::win32::WasapiDevice>(whenSilent);
+    } else {
+      device = std::make_unique<merit::win32::WaveOutDevice>(whenSilent);
+    }
+    if (auto sound = merit::win32::AcmSoundDecoder().decode(soundPath)) {
+      device->prepare(std::make_shared<const merit::sound::PcmSound>(std::move(*sound)));
+    }
+  }
+  const HANDLE event = device ? device->event() : nullptr;
+  for (;;) {
+    const DWORD woken = MsgWaitForMultipleObjects(event ? 1 : 0, &event, FALSE, INFINITE,
+                                                  QS_ALLINPUT);
+    if (event && woken == WAIT_OBJECT_0) {
+      device->serviceEvent();
+      continue;
+    }
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}

@@ -1,0 +1,153 @@
+"""Click-to-sound: clicks sent through one kept-open XTest connection (click_sender), the
+sound timed by the recorder at the end of ALSA's pipe (tests/wine/harness/sound_capture.py).
+The program, the reference player (the same decoder and device, no engine, no window work,
+no thread) and the command-string path the program had before run alternately on one bench:
+per run, the first knock 1 s after the window shows, then later knocks 0.6 s apart. After
+the knocks each program is left at rest and its wake-ups and CPU (and wineserver's) are
+counted. Also the decode time of the knock file and of a 10-minute MP3."""
+import statistics
+import subprocess
+import time
+from pathlib import Path
+
+from harness import bench as benchmod
+
+from . import linux_process, programs
+
+REFERENCE = benchmod.WIN_DIR / "reference_player.exe"
+REFERENCE_CLASS = "SandalbyReferencePlayer"
+FISH_CENTRE = (205, 133)
+HEARD_WITHIN_S = 3.0
+REST_SETTLE_S = 1.5
+
+
+class Clicker:
+    def __init__(self, bench, path):
+        self.popen = subprocess.Popen([str(path)], env=bench.env(), stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, text=True, bufsize=1)
+
+    def click(self, x, y):
+        self.popen.stdin.write(f"{x} {y}\n")
+        self.popen.stdin.flush()
+        return float(self.popen.stdout.readline())
+
+    def close(self):
+        self.popen.stdin.close()
+        self.popen.wait(timeout=10)
+
+
+def _wakeups_and_cpu(pid):
+    switches = 0
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        try:
+            for line in (task / "status").read_text().splitlines():
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    switches += int(line.split()[1])
+        except OSError:
+            pass
+    return switches, linux_process.cpu_seconds(pid)
+
+
+def _rest(bench, pid, seconds):
+    server = linux_process.wineserver(bench.prefix)
+    a, b = _wakeups_and_cpu(pid), _wakeups_and_cpu(server)
+    start = time.monotonic()
+    time.sleep(seconds)
+    c, d = _wakeups_and_cpu(pid), _wakeups_and_cpu(server)
+    wall = time.monotonic() - start
+    return {"wakeupsPerS": (c[0] - a[0]) / wall, "cpuPercent": 100 * (c[1] - a[1]) / wall,
+            "serverWakeupsPerS": (d[0] - b[0]) / wall,
+            "serverCpuPercent": 100 * (d[1] - b[1]) / wall}
+
+
+def _heard_after(bench, clicked):
+    deadline = clicked + HEARD_WITHIN_S
+    while time.monotonic() < deadline:
+        later = [t for t in bench.onsets() if t >= clicked]
+        if later:
+            return (later[0] - clicked) * 1000
+        time.sleep(0.005)
+    return None
+
+
+def _run(bench, clicker, exe, cls, point, args, later, gap, rest_seconds):
+    programs.park_pointer(bench)
+    popen = programs.launch(bench, exe, *args)
+    try:
+        window = bench.wait_window(cls)
+        x, y = window["clientOrigin"]
+        target = (x + point[0], y + point[1])
+        time.sleep(1.0)
+        times = []
+        for n in range(1 + later if later >= 0 else 0):
+            if n:
+                time.sleep(max(0.0, gap - (time.monotonic() - clicked)))
+            clicked = clicker.click(*target)
+            times.append(_heard_after(bench, clicked))
+        time.sleep(REST_SETTLE_S)
+        rest = _rest(bench, popen.pid, rest_seconds)
+    finally:
+        programs.stop(bench, popen, cls)
+    return {"first": times[0] if times else None, "later": times[1:], "rest": rest}
+
+
+def _summary(runs):
+    firsts = [r["first"] for r in runs if r["first"] is not None]
+    later = [t for r in runs for t in r["later"] if t is not None]
+    missed = sum(r["first"] is None for r in runs) + sum(t is None for r in runs
+                                                         for t in r["later"])
+    rest = {k: statistics.median(r["rest"][k] for r in runs) for k in runs[0]["rest"]}
+    return {"firstMs": statistics.median(firsts) if firsts else None, "firstRuns": firsts,
+            "laterMs": statistics.median(later) if later else None,
+            "laterP90Ms": sorted(later)[int(0.9 * (len(later) - 1))] if later else None,
+            "missed": missed, "rest": rest}
+
+
+def _decode(bench, file, times):
+    result = bench.wine(REFERENCE, "decode", file, times, cwd=Path(file).parent, timeout=300)
+    import json
+    lines = result.stdout.decode("utf-8", "replace").strip().splitlines()
+    return json.loads(lines[-1]) if lines else None
+
+
+def long_mp3(folder):
+    """A 10-minute stereo MP3 (made once, kept in the bench's build folder)."""
+    path = folder / "ten-minutes.mp3"
+    if not path.exists():
+        wav = folder / "ten-minutes.wav"
+        subprocess.run(["sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", str(wav), "synth",
+                        "600", "pinknoise", "vol", "0.3"], check=True)
+        subprocess.run(["lame", "--quiet", "-b", "128", str(wav), str(path)], check=True)
+        wav.unlink()
+    return path
+
+
+def measure(bench, clicker_path, rounds=3, later=20, gap=0.6, rest_seconds=10):
+    players = {
+        "sandalby": (benchmod.EXE, benchmod.WINDOW_CLASS, FISH_CENTRE, ()),
+        "reference": (REFERENCE, REFERENCE_CLASS, (170, 110), ("waveout",)),
+        "referenceKeptOpen": (REFERENCE, REFERENCE_CLASS, (170, 110), ("waveout-open",)),
+        "wasapi": (REFERENCE, REFERENCE_CLASS, (170, 110), ("wasapi",)),
+        "wasapiKeptOpen": (REFERENCE, REFERENCE_CLASS, (170, 110), ("wasapi-open",)),
+        "commandString": (REFERENCE, REFERENCE_CLASS, (170, 110), ("mci",)),
+    }
+    runs = {name: [] for name in players}
+    clicker = Clicker(bench, clicker_path)
+    try:
+        for _ in range(rounds):
+            for name, (exe, cls, point, args) in players.items():
+                runs[name].append(_run(bench, clicker, exe, cls, point, args, later, gap,
+                                       rest_seconds))
+    finally:
+        clicker.close()
+    out = {name: _summary(r) for name, r in runs.items()}
+    # The program at rest without a knock: what its timers cost before any sound.
+    exe, cls, point, args = players["sandalby"]
+    out["sandalbyUnknocked"] = {"rest": _run(bench, None, exe, cls, point, args,
+                                             -1, gap, rest_seconds)["rest"]}
+    out["decodeKnock"] = _decode(bench, benchmod.SOUND, 20)
+    folder = benchmod.ROOT / "build" / "bench"
+    folder.mkdir(parents=True, exist_ok=True)
+    out["decodeTenMinutes"] = _decode(bench, long_mp3(folder), 3)
+    out["rounds"], out["later"] = rounds, later
+    return out

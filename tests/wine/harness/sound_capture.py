@@ -1,0 +1,126 @@
+"""Sound heard by the tests through a native recorder: ALSA's default device is a `file`
+device whose file is a pipe into build/.../sound_recorder, which appends the samples to the
+bench's capture file and logs the CLOCK_MONOTONIC time of every loud onset. (A plain file
+output holds back a buffer and is emptied at every opening of the device; the null device
+behind it is not paced, so the times are when the samples reach the device, the same for
+every player.) time.monotonic() is the same clock, so clicks can be timed against onsets.
+
+Also: fixtures made with sox and lame at test time, the modules a process has mapped, and a
+bench without any sound device."""
+import os
+import subprocess
+import time
+from pathlib import Path
+
+from . import bench as benchmod
+from .program_case import ProgramCase
+
+RECORDER = Path(os.environ.get("SANDALBY_RECORDER", benchmod.ROOT / "build" / "native" / "tests"
+                               / "wine" / "recorder" / "sound_recorder"))
+
+
+class RecorderBench(benchmod.Bench):
+    def _write_alsa_config(self):
+        self.onset_log = self.home / "onsets.log"
+        self.onset_log.touch()
+        if not RECORDER.exists():
+            raise benchmod.BenchError(f"{RECORDER} is missing: build the native tree")
+        (self.home / ".asoundrc").write_text(f"""
+pcm.!default {{
+  type plug
+  slave {{ pcm "sandalby_recorder" format S16_LE rate {benchmod.AUDIO_RATE} channels {benchmod.AUDIO_CHANNELS} }}
+}}
+pcm.sandalby_recorder {{
+  type file
+  slave.pcm "null"
+  file "|{RECORDER} {self.audio_file} {self.onset_log} {benchmod.AUDIO_CHANNELS} {benchmod.AUDIO_RATE}"
+  format "raw"
+}}
+""")
+
+    def onsets(self):
+        """The monotonic times of the loud onsets heard so far."""
+        return [float(line.split()[0]) for line in self.onset_log.read_text().splitlines()
+                if line.strip()]
+
+    def wait_onsets(self, count, timeout=10, what="onsets"):
+        """The onsets once there are at least `count` of them."""
+        return self.wait_until(lambda: (o := self.onsets()) and len(o) >= count and o,
+                               timeout=timeout, what=f"{count} {what}")
+
+
+class NoDeviceBench(benchmod.Bench):
+    """ALSA's default device names a card that does not exist: no sound device at all."""
+
+    def _write_alsa_config(self):
+        (self.home / ".asoundrc").write_text('pcm.!default { type hw card 97 }\n'
+                                             'ctl.!default { type hw card 97 }\n')
+
+
+class RecorderProgramCase(ProgramCase):
+    bench_class = RecorderBench
+
+    @classmethod
+    def setUpClass(cls):
+        cls.bench = cls.bench_class(cls.desktop).__enter__()
+
+
+def mapped_modules(linux_pid):
+    """Lower-case file names of what the Linux process behind a Windows program maps."""
+    names = set()
+    for line in Path(f"/proc/{linux_pid}/maps").read_text(errors="replace").splitlines():
+        parts = line.split(maxsplit=5)
+        if len(parts) == 6:
+            names.add(Path(parts[5]).name.lower())
+    return names
+
+
+def uses_multimedia_graph(linux_pid):
+    """Whether the process loaded Wine's GStreamer graph (the command-string player's)."""
+    return "winegstreamer.dll" in mapped_modules(linux_pid) or any(
+        n.startswith("libgst") for n in mapped_modules(linux_pid))
+
+
+# ----- fixtures
+
+def tone_wav(path, seconds=0.3, rate=44100, channels=1, frequency=700, volume=0.8,
+             lead_silence=0.0, extra=()):
+    """A decaying tone (a knock-like strike) as 16-bit WAV, made with sox."""
+    args = ["sox", "-D", "-n", "-r", str(rate), "-c", str(channels), "-b", "16", str(path),
+            "synth", str(seconds), "sine", str(frequency), "fade", "q", "0.002",
+            str(seconds), str(seconds * 0.8), "vol", str(volume)]
+    if lead_silence:
+        args += ["pad", str(lead_silence), "0"]
+    subprocess.run(args + list(extra), check=True, capture_output=True)
+    return path
+
+
+def mp3(wav, path, id3=False, xing=True, bitrate=128):
+    """The WAV encoded by lame: with or without an ID3v2 tag and the Xing/Info frame."""
+    args = ["lame", "--quiet", "-b", str(bitrate)]
+    if not xing:
+        args.append("-t")
+    if id3:
+        args += ["--id3v2-only", "--tt", "木鱼 knock", "--ta", "Sandalby tests"]
+    subprocess.run(args + [str(wav), str(path)], check=True, capture_output=True)
+    return path
+
+
+def marker_file(path, folder, seconds=3.0):
+    """A long sound: a loud marker strike at its start, then a hum below the onset level
+    for the rest, so each onset heard is the file's start."""
+    marker = tone_wav(folder / "marker.wav", seconds=0.06, frequency=1000, volume=0.9)
+    hum = tone_wav(folder / "hum.wav", seconds=seconds, frequency=300, volume=0.015)
+    subprocess.run(["sox", str(marker), str(hum), str(path)], check=True, capture_output=True)
+    return path
+
+
+def click_times(bench, x, y, times=1, gap_ms=100):
+    """Clicks at (x, y); returns the monotonic time just before the first click."""
+    bench.move(x, y)
+    start = time.monotonic()
+    if times == 1:
+        bench.xdotool("click", 1)
+    else:
+        bench.xdotool("click", "--repeat", times, "--delay", gap_ms, 1)
+    return start

@@ -1,0 +1,89 @@
+// The end of the tests' sound pipe: ALSA's file plugin writes everything played (16-bit,
+// interleaved) into our standard input. The samples are appended to RAW, and each loud
+// onset (the first sample at or above the onset level after at least a few milliseconds
+// below the quiet level) is logged to LOG with the CLOCK_MONOTONIC time at which it arrived:
+//   <seconds since boot> <sample frame since this recorder started>
+// Usage: sound_recorder RAW LOG [channels] [rate]
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kOnset = 3000;       // a knock peaks above 15000
+constexpr int kQuiet = 1000;
+constexpr double kQuietMs = 5.0;   // so a tail that has faded counts as quiet
+
+double monotonicSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s RAW LOG [channels] [rate]\n", argv[0]);
+    return 2;
+  }
+  const int channels = argc > 3 ? std::atoi(argv[3]) : 2;
+  const int rate = argc > 4 ? std::atoi(argv[4]) : 48000;
+  const int raw = open(argv[1], O_WRONLY | O_CREAT | O_APPEND, 0644);
+  FILE* log = std::fopen(argv[2], "a");
+  if (raw < 0 || !log || channels < 1) return 1;
+  const long quietFrames = static_cast<long>(kQuietMs * rate / 1000.0);
+
+  std::vector<uint8_t> buffer(1 << 14);
+  size_t carry = 0;  // bytes of an incomplete frame kept from the last read
+  long quietRun = 0;
+  bool armed = true;  // the device starts in silence
+  long frame = 0;
+  const size_t frameBytes = 2 * static_cast<size_t>(channels);
+  for (;;) {
+    const ssize_t n = read(0, buffer.data() + carry, buffer.size() - carry);
+    if (n <= 0) break;
+    const double arrived = monotonicSeconds();
+    const size_t held = carry + static_cast<size_t>(n);
+    const size_t whole = held - held % frameBytes;
+    if (!writeAll(raw, buffer.data(), whole)) return 1;
+    for (size_t at = 0; at < whole; at += frameBytes, ++frame) {
+      int peak = 0;
+      for (int c = 0; c < channels; ++c) {
+        const uint8_t* p = buffer.data() + at + 2 * c;
+        const int s = static_cast<int16_t>(p[0] | p[1] << 8);
+        peak = std::max(peak, std::abs(s));
+      }
+      // Armed by a quiet stretch, fired by the first loud sample after it (the rise between
+      // the two levels does not disarm it).
+      if (peak < kQuiet && ++quietRun >= quietFrames) armed = true;
+      if (peak >= kQuiet) quietRun = 0;
+      if (peak >= kOnset && armed) {
+        armed = false;
+        std::fprintf(log, "%.6f %ld\n", arrived, frame);
+        std::fflush(log);
+      }
+    }
+    carry = held - whole;
+    for (size_t i = 0; i < carry; ++i) buffer[i] = buffer[whole + i];
+  }
+  std::fclose(log);
+  close(raw);
+  return 0;
+}

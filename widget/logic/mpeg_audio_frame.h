@@ -1,0 +1,57 @@
+// The little of an MPEG audio file that the system's codec needs told: where the audio
+// starts (after an ID3v2 tag), the stream's format from its first frame header, and the
+// Xing/Info frame a VBR or LAME encoder puts first (it holds no sound, and its LAME part
+// says how many samples of encoder delay to drop).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace merit::sound {
+
+enum class MpegVersion { Mpeg1, Mpeg2, Mpeg25 };
+
+struct MpegFrameHeader {
+  MpegVersion version = MpegVersion::Mpeg1;
+  int layer = 3;
+  uint32_t bitrateKbps = 0;
+  uint32_t sampleRate = 0;
+  uint16_t channels = 0;
+  bool padding = false;
+  uint32_t frameBytes = 0;       // the whole frame, header included
+  uint32_t samplesPerFrame = 0;  // per channel
+  friend bool operator==(const MpegFrameHeader&, const MpegFrameHeader&) = default;
+};
+
+// The frame header in the first four bytes; nothing for a bad sync, a reserved value or a
+// free-format bitrate (whose frame length only the next frame would tell).
+std::optional<MpegFrameHeader> parseMpegFrameHeader(std::span<const uint8_t> bytes);
+
+// The bytes an ID3v2 tag at the start takes (header, body and footer); 0 when there is none.
+size_t id3v2TagSize(std::span<const uint8_t> bytes);
+
+struct XingInfo {
+  std::optional<uint32_t> frames;  // audio frames in the stream, when given
+  uint32_t encoderDelay = 0;       // samples, from the LAME tag
+  uint32_t encoderPadding = 0;
+  bool hasLameTag = false;
+  friend bool operator==(const XingInfo&, const XingInfo&) = default;
+};
+
+// The Xing/Info tag in a frame (the whole frame's bytes); nothing when the frame is audio.
+std::optional<XingInfo> parseXingFrame(std::span<const uint8_t> frame,
+                                       const MpegFrameHeader& header);
+
+struct MpegStream {
+  MpegFrameHeader header;        // of the first frame
+  size_t audioOffset = 0;        // first audio frame (after the tag and a Xing frame)
+  std::optional<XingInfo> xing;
+};
+
+// The stream start: the first frame header right after any ID3v2 tag (junk before it is
+// tolerated only when the next frame follows where the header says it does).
+std::optional<MpegStream> findMpegStream(std::span<const uint8_t> file);
+
+}  // namespace merit::sound

@@ -1,0 +1,70 @@
+// The knock's sound on a thread of its own, so that decoding and a slow driver never hold
+// up the window. The window's thread only hands requests over; requests that pile up while
+// the thread is busy collapse into the latest, which is what the user hears anyway (each
+// knock restarts the sound).
+//
+// Everything the thread touches (the requests and the service that plays) lives in a state
+// the thread owns a share of: a stop that gives up waiting for a stuck driver leaves the
+// state alive with the thread on purpose, so nothing is freed under it. The platform
+// provides the thread and the service; both are faked by the native tests.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace merit {
+
+class SoundService {
+ public:
+  virtual ~SoundService() = default;
+  virtual void load(std::u16string_view path) = 0;
+  virtual void play(std::u16string_view path) = 0;
+  // On the sound thread: returns once wake() has been called (doing the device's own work,
+  // such as the end of a sound, while it waits).
+  virtual void waitForWork() = 0;
+  // From any thread.
+  virtual void wake() = 0;
+};
+
+class ThreadLauncher {
+ public:
+  virtual ~ThreadLauncher() = default;
+  // Runs body on a new thread, which owns it; false when no thread could be had.
+  virtual bool launch(std::function<void()> body) = 0;
+  // Waits up to timeoutMs for that thread's end; true once it has ended.
+  virtual bool waitForEnd(uint32_t timeoutMs) = 0;
+};
+
+class SoundThread {
+ public:
+  static constexpr uint32_t kStopTimeoutMs = 3000;
+
+  SoundThread(std::unique_ptr<SoundService> service, std::unique_ptr<ThreadLauncher> launcher);
+  SoundThread(const SoundThread&) = delete;
+  SoundThread& operator=(const SoundThread&) = delete;
+  ~SoundThread();  // stop(kStopTimeoutMs), unless a stop has already been asked for
+
+  void load(std::u16string_view path);
+  void play(std::u16string_view path);
+  // Ends the thread, waiting at most timeoutMs; true when it has ended. Nothing plays after.
+  bool stop(uint32_t timeoutMs);
+  // The thread is inside a call of the service (a driver call may be under way).
+  bool busy() const;
+
+ private:
+  struct State;
+  static void serve(const std::shared_ptr<State>& state);
+  void post(std::u16string_view path, bool play);
+
+  std::shared_ptr<State> state_;
+  std::unique_ptr<ThreadLauncher> launcher_;
+  bool running_ = false;
+  bool stopAsked_ = false;
+};
+
+}  // namespace merit

@@ -1,0 +1,53 @@
+#include "knock_sound_service.h"
+
+namespace merit::win32 {
+
+KnockSoundService::KnockSoundService(WaveOutDevice::WhenSilent whenSilent)
+    : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      device_(whenSilent),
+      player_(system_, decoder_, device_, system_, clock_) {}
+
+void KnockSoundService::waitForWork() {
+  const HANDLE handles[] = {wake_.get(), device_.event()};
+  const DWORD count = handles[1] ? 2 : 1;
+  for (;;) {
+    // The multimedia devices opened here may post to windows of this thread (the sound
+    // stack's own), so the thread keeps its messages moving while it waits.
+    const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, QS_ALLINPUT);
+    if (woken == WAIT_OBJECT_0) return;
+    if (woken == WAIT_OBJECT_0 + 1 && count == 2) {
+      device_.serviceEvent();
+      continue;
+    }
+    if (woken == WAIT_OBJECT_0 + count) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      continue;
+    }
+    return;  // a failed wait: let the caller look at its requests
+  }
+}
+
+namespace {
+
+DWORD WINAPI runBody(void* body) {
+  std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(body));
+  (*owned)();
+  return 0;
+}
+
+}  // namespace
+
+bool Win32ThreadLauncher::launch(std::function<void()> body) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(body));
+  thread_.reset(CreateThread(nullptr, 0, runBody, owned.get(), 0, nullptr));
+  if (!thread_) return false;
+  owned.release();  // the thread's now
+  return true;
+}
+
+bool Win32ThreadLauncher::waitForEnd(uint32_t timeoutMs) {
+  return !thread_ || WaitForSingleObject(thread_.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+}  // namespace merit::win32
