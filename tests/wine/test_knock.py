@@ -1,25 +1,12 @@
 """A click on the wooden fish: the counter, the knock sound, and the same knock in silence
 when "木鱼.mp3" is missing."""
-import array
 import unittest
 
+from harness import sound_capture as sc
 from harness import widget_helpers as wh
 from harness.program_case import ProgramCase
-from harness.reliability_helpers import CaptureProgramCase, capture_files
 
 HEARD = 1000  # peak of a played knock; the sound file peaks near 17000
-
-
-def onsets(bench, loud=4000, quiet=1000, window=240, before=20):
-    """Where the captured sound starts out of silence: windows of 2.5 ms (stereo samples
-    at 48 kHz) louder than `loud` after 50 ms quieter than `quiet`. The knock itself rises
-    twice, its second rise is not out of silence: one start per played knock."""
-    data = b"".join(f.read_bytes() for f in capture_files(bench))  # each opening's file
-    samples = array.array("h", data[:len(data) // 2 * 2])
-    peaks = [max(max(samples[i:i + window]), -min(samples[i:i + window]))
-             for i in range(0, len(samples) - window, window)]
-    return [i for i in range(before, len(peaks))
-            if peaks[i] > loud and max(peaks[i - before:i]) < quiet]
 
 
 class Knock(ProgramCase):
@@ -56,22 +43,16 @@ class Knock(ProgramCase):
                 program.kill()
 
 
-class KnockSoundAgain(CaptureProgramCase):
+class KnockSoundAgain(sc.RecorderProgramCase):
     def test_second_knock_plays_the_sound_again_from_its_start(self):
         program, w = self.start()
+        before = len(self.bench.onsets())
         with wh.FastGrab(self.bench) as grab:
             wh.click_fish(self.bench, w)
-            self.bench.wait_until(lambda: len(onsets(self.bench)) >= 1, timeout=10,
-                                  what="the first knock's sound")
+            self.bench.wait_onsets(before + 1, timeout=10, what="the first knock's sound")
             wh.click_fish(self.bench, w)
             wh.wait_for_count(self.bench, grab, w, "2")
-        found = []
-
-        def two():
-            found[:] = onsets(self.bench)
-            return len(found) >= 2
-        self.bench.wait_until(two, timeout=10,
-                              what=f"a second start of the sound (starts at {found})")
+        self.bench.wait_onsets(before + 2, timeout=10, what="the second start of the sound")
         program.kill()
 
 
