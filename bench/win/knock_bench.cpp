@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "knock_sound.h"
-#include "mci_sound_cue.h"
+#include "close_open_play.h"
 #include "merit_program.h"
 #include "system_sound.h"
 

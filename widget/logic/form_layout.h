@@ -46,6 +46,9 @@ struct LabelFont {
 };
 inline constexpr LabelFont kLabelFont{u"微软雅黑", 14, 0, 0xFE000000u};
 
+// Beside the program, after its directory: what every knock plays.
+inline constexpr std::u16string_view kKnockSoundFile = u"\\木鱼.mp3";
+
 inline constexpr std::u16string_view kPlusOneText = u"功德 +1";
 inline constexpr std::u16string_view kCounterText = u"今日功德：";
 

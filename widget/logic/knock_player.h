@@ -14,13 +14,10 @@
 #include <string_view>
 
 #include "knock_sound.h"
-#include "mci_sound_cue.h"
 #include "pcm_sound.h"
+#include "sound_command.h"
 
 namespace merit {
-
-// Beside the program; what the knock plays.
-constexpr std::u16string_view kKnockSoundFile = u"\\木鱼.mp3";
 
 class SoundDecoder {
  public:

@@ -12,11 +12,7 @@ bool KnockSound::play(SoundCommandSink& sink, const FileProbe& files, std::u16st
   if (opened_ && opened_ != stamp) close(sink);
   if (!stamp) return false;  // no file: silence, and nothing to ask the device
   if (!opened_) {
-    std::u16string open = u"open \"";  // the quotes let the path hold spaces
-    open += path;
-    open += u"\" alias ";
-    open += alias_;
-    if (sink.sendSoundCommand(open) != 0) return false;
+    if (sink.sendSoundCommand(mciOpenCommand(path, alias_)) != 0) return false;
     opened_ = stamp;
   }
   if (sink.sendSoundCommand(u"play " + alias_ + u" from 0") == 0) return true;

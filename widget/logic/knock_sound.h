@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "mci_sound_cue.h"
+#include "sound_command.h"
 
 namespace merit {
 

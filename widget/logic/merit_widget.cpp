@@ -11,8 +11,6 @@
 namespace merit {
 namespace {
 
-constexpr std::u16string_view kSoundFile = u"\\木鱼.mp3";
-
 constexpr int32_t kSwingPeriod = 1;
 constexpr int32_t kFloatPeriod = 5;
 constexpr int32_t kAutoMeritPeriod = 1000;
@@ -31,7 +29,7 @@ int32_t nextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint3
 
 void MeritWidget::knock() {
   {
-    const std::u16string path = form_.programDirectory() + std::u16string(kSoundFile);
+    const std::u16string path = form_.programDirectory() + std::u16string(layout::kKnockSoundFile);
     form_.playKnockSound(path);
   }
   // The label shows the true count: the n-th knock writes n.

@@ -80,7 +80,7 @@ void MeritProgram::show(int how) {
   ShowWindow(window_->handle(), how);
   UpdateWindow(window_->handle());
   // With the first frame shown, the sound is decoded off this thread: start-up does not wait.
-  if (form_) form_->loadKnockSound(form_->programDirectory() + std::u16string(kKnockSoundFile));
+  if (form_) form_->loadKnockSound(form_->programDirectory() + std::u16string(layout::kKnockSoundFile));
 }
 
 void MeritProgram::timer(UINT_PTR id) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "knock_sound.h"
-#include "mci_sound_cue.h"
+#include "sound_command.h"
 
 namespace merit::win32 {
 

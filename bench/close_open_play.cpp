@@ -1,4 +1,4 @@
-#include "mci_sound_cue.h"
+#include "close_open_play.h"
 
 #include <string>
 
@@ -12,14 +12,7 @@ bool playMciSound(SoundCommandSink& sink, std::u16string_view path, std::u16stri
     close += alias;
     sink.sendSoundCommand(close);
   }
-  {
-    // The quotes let the path hold spaces.
-    std::u16string open = u"open \"";
-    open += path;
-    open += u"\" alias ";
-    open += alias;
-    sink.sendSoundCommand(open);
-  }
+  sink.sendSoundCommand(mciOpenCommand(path, alias));
   std::u16string play = u"play ";
   play += alias;
   if (wait == 1) play += u" wait";

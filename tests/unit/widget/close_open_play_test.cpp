@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mci_sound_cue.h"
+#include "close_open_play.h"
 #include "recording_form.h"
 
 namespace merit {
