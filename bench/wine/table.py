@@ -40,7 +40,7 @@ def rows(r):
         i = r["idle"]
         for state, ours, ref, ref_name in (
                 ("right after start", i["tracked"], i["bare"], "bare window at rest"),
-                (f"5 s after 3 knocks", i["knocked"], i["bareSound"],
+                ("5 s after 3 knocks", i["knocked"], i["bareSound"],
                  "bare window after playing the sound")):
             woken = ours["wakeupsPerSecond"]
             out.append((f"1. At rest {state}: wake-ups per second (all threads)",

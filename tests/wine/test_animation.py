@@ -1,8 +1,10 @@
 """The swing of the stick and the float of "功德 +1" after a knock, seen on the screen."""
 import unittest
 
-from harness import widget_helpers as wh
+from harness.knock_view import knock_seen, plus_one_marks, stick_angle, stick_moves, watch_knock
+from harness.layout import KNOCK_AREA
 from harness.program_case import ProgramCase
+from harness.x_screen import FastGrab, watch
 
 REST, TOUCH, STEP = -50, -20, 10
 ANGLE_TOLERANCE = 4  # degrees: the ball end is measured from its pixels
@@ -18,11 +20,11 @@ class Animation(ProgramCase):
 
     def test_swing_steps_the_stick_onto_the_fish_and_back_to_rest(self):
         program, w = self.start()
-        with wh.FastGrab(self.bench) as grab:
+        with FastGrab(self.bench) as grab:
             for knock in ("first", "second"):
                 with self.subTest(knock=knock):
-                    frames = wh.watch_knock(self.bench, grab, w, seconds=1.0)
-                    angles = [wh.stick_angle(f) for _, f in frames]
+                    frames = watch_knock(self.bench, grab, w, seconds=1.0)
+                    angles = [stick_angle(f) for _, f in frames]
                     steps = [self.near_step(a) for a in angles]
                     self.assertEqual(steps[0], REST, f"before the click: {angles[0]}")
                     self.assertNotIn(None, steps, f"angles off the 10-degree steps: {angles}")
@@ -36,14 +38,14 @@ class Animation(ProgramCase):
 
     def test_plus_one_rises_while_it_fades_and_starts_again_on_the_next_knock(self):
         program, w = self.start()
-        with wh.FastGrab(self.bench) as grab:
+        with FastGrab(self.bench) as grab:
             for knock in ("first", "second"):
                 with self.subTest(knock=knock):
-                    frames = wh.watch_knock(self.bench, grab, w, seconds=1.0)
-                    seen = wh.knock_seen(frames)
+                    frames = watch_knock(self.bench, grab, w, seconds=1.0)
+                    seen = knock_seen(frames)
                     self.assertEqual(seen.problems(), [])
-                    moves = wh.stick_moves(frames)
-                    marks = [m for m in wh.plus_one_marks(
+                    moves = stick_moves(frames)
+                    marks = [m for m in plus_one_marks(
                         [f for f, n in zip(frames, moves) if n == 0], frames[0][1]) if m]
                     tops = [m.top for m in marks]
                     ink = [m.ink for m in marks]
@@ -54,25 +56,25 @@ class Animation(ProgramCase):
                     self.assertLess(ink[-1], ink[0] / 4, f"it fades out: {ink}")
                     # Once gone it stays gone until the next knock: half a second of shots
                     # (some hundred float ticks) show nothing of it.
-                    later = wh.watch(grab, w, wh.KNOCK_AREA, 0.5)
-                    self.assertEqual([m for m in wh.plus_one_marks(later, frames[0][1]) if m],
+                    later = watch(grab, w, KNOCK_AREA, 0.5)
+                    self.assertEqual([m for m in plus_one_marks(later, frames[0][1]) if m],
                                      [], "\"功德 +1\" came back without a knock")
 
     def test_after_a_long_rest_the_next_knock_floats_as_the_first(self):
         """Once hidden, the label's timer sleeps; the next knock must wake it."""
         program, w = self.start()
-        with wh.FastGrab(self.bench) as grab:
+        with FastGrab(self.bench) as grab:
             seen = []
             for knock in ("first", "after the rest"):
                 with self.subTest(knock=knock):
-                    frames = wh.watch_knock(self.bench, grab, w, seconds=1.0)
-                    seen.append(wh.knock_seen(frames))
+                    frames = watch_knock(self.bench, grab, w, seconds=1.0)
+                    seen.append(knock_seen(frames))
                     self.assertEqual(seen[-1].problems(), [])
                     # It ends where it started: the label hidden, the stick at rest.
                     self.assertEqual(frames[-1][1].diff_count(frames[0][1]), 0)
                     if knock == "first":
                         # Several seconds at rest, all of them looking the same.
-                        rest = wh.watch(grab, w, wh.KNOCK_AREA, 4.0)
+                        rest = watch(grab, w, KNOCK_AREA, 4.0)
                         self.assertEqual(len(rest), 1, "something moved while at rest")
                         self.assertEqual(rest[0][1].diff_count(frames[0][1]), 0)
             first, again = seen

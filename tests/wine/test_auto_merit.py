@@ -7,8 +7,13 @@ import time
 import unittest
 
 from harness import bench as benchmod
-from harness import widget_helpers as wh
+from harness.clicks import click_client, click_fish
+from harness.counter_reading import counter_digits, wait_for_count
+from harness.knock_view import knock_area, wait_knock_done
+from harness.layout import BLANK, COUNTER, FISH_CENTRE, rect_box
+from harness.popup_menu import MENU_CLASS, check_mark_ink, choose_item, menu_rows, open_menu
 from harness.program_case import ProgramCase
+from harness.x_screen import FastGrab
 
 AUTO_MERIT, EXIT = 0, 1  # item indexes in the popup
 PERIOD = 1.0
@@ -18,12 +23,12 @@ HIGH_ON_FISH = (205, 110)
 
 
 class AutoMerit(ProgramCase):
-    def menu_shot(self, w, point=wh.FISH_CENTRE):
-        wh.click_client(self.bench, w, *point, button=3)
-        menu = self.bench.wait_window(wh.MENU_CLASS, timeout=10)
-        with wh.FastGrab(self.bench) as grab:
-            shot = grab.grab(wh.rect_box(menu["rect"]))
-        return menu, shot, wh.menu_rows(shot)
+    def menu_shot(self, w, point=FISH_CENTRE):
+        click_client(self.bench, w, *point, button=3)
+        menu = self.bench.wait_window(MENU_CLASS, timeout=10)
+        with FastGrab(self.bench) as grab:
+            shot = grab.grab(rect_box(menu["rect"]))
+        return menu, shot, menu_rows(shot)
 
     def follow(self, grab, w, last, timeout=30, while_=None):
         """Reads the counter until it shows `last`; returns each new reading with the time
@@ -32,7 +37,7 @@ class AutoMerit(ProgramCase):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             now = time.monotonic()
-            reading = wh.counter_digits(grab.client(w))
+            reading = counter_digits(grab.client(w))
             if while_:
                 self.assertTrue(while_(), f"after the readings {seen}")
             if not seen or seen[-1][1] != reading:
@@ -55,66 +60,66 @@ class AutoMerit(ProgramCase):
 
     def test_knocks_once_a_second_with_its_check_mark_until_chosen_again(self):
         program, w = self.start()
-        with wh.FastGrab(self.bench) as grab:
+        with FastGrab(self.bench) as grab:
             menu, off_shot, rows = self.menu_shot(w)
             on_at = time.monotonic()  # before the click that switches it on
-            wh.choose_item(self.bench, menu, AUTO_MERIT)
+            choose_item(self.bench, menu, AUTO_MERIT)
             seen = self.follow(grab, w, "3")
             self.assert_on_the_timers_ticks(seen, on_at)
 
             menu, on_shot, rows = self.menu_shot(w)
-            self.assertGreater(wh.check_mark_ink(on_shot, rows[AUTO_MERIT]), 5,
+            self.assertGreater(check_mark_ink(on_shot, rows[AUTO_MERIT]), 5,
                                "\"自动功德\" shows its check mark while on")
-            self.assertEqual(wh.check_mark_ink(on_shot, rows[EXIT]), 0)
-            self.assertEqual(wh.check_mark_ink(off_shot, rows[AUTO_MERIT]), 0)
+            self.assertEqual(check_mark_ink(on_shot, rows[EXIT]), 0)
+            self.assertEqual(check_mark_ink(off_shot, rows[AUTO_MERIT]), 0)
             # Chosen with the right button this time: either button chooses.
-            wh.choose_item(self.bench, menu, AUTO_MERIT, button=3)
+            choose_item(self.bench, menu, AUTO_MERIT, button=3)
             off_at = time.monotonic()  # the menu is gone: the choice has been handled
-            reached = wh.counter_digits(grab.client(w))
+            reached = counter_digits(grab.client(w))
             self.assertGreaterEqual(int(reached), 3)
 
             menu, again, rows = self.menu_shot(w)
-            self.assertEqual(wh.check_mark_ink(again, rows[AUTO_MERIT]), 0,
+            self.assertEqual(check_mark_ink(again, rows[AUTO_MERIT]), 0,
                              "the check mark is gone")
-            wh.click_client(self.bench, w, *wh.BLANK)
-            self.bench.wait_until(lambda: not self.bench.windows(wh.MENU_CLASS),
+            click_client(self.bench, w, *BLANK)
+            self.bench.wait_until(lambda: not self.bench.windows(MENU_CLASS),
                                   what="the menu to close")
             # More than a period after switching off, a click is the next knock, and stays
             # the only one once its animation (the timers) has run: auto merit is off.
             while time.monotonic() < off_at + PERIOD * 1.3:
                 time.sleep(0.05)
-            rest = wh.knock_area(grab, w)
-            wh.click_fish(self.bench, w)
-            wh.wait_for_count(self.bench, grab, w, str(int(reached) + 1))
-            wh.wait_knock_done(self.bench, grab, w, rest)
-            self.assertEqual(wh.counter_digits(grab.client(w)), str(int(reached) + 1),
+            rest = knock_area(grab, w)
+            click_fish(self.bench, w)
+            wait_for_count(self.bench, grab, w, str(int(reached) + 1))
+            wait_knock_done(self.bench, grab, w, rest)
+            self.assertEqual(counter_digits(grab.client(w)), str(int(reached) + 1),
                              "no knock of its own once switched off")
 
     def test_auto_merit_goes_on_while_the_popup_is_open(self):
         program, w = self.start()
-        with wh.FastGrab(self.bench) as grab:
+        with FastGrab(self.bench) as grab:
             menu, _, _ = self.menu_shot(w)
             on_at = time.monotonic()
-            wh.choose_item(self.bench, menu, AUTO_MERIT)
+            choose_item(self.bench, menu, AUTO_MERIT)
             self.follow(grab, w, "1")
             menu, _, _ = self.menu_shot(w, HIGH_ON_FISH)
             top = menu["rect"][1] - w["clientOrigin"][1]
-            self.assertLess(menu["rect"][3] - w["clientOrigin"][1], wh.COUNTER[1],
+            self.assertLess(menu["rect"][3] - w["clientOrigin"][1], COUNTER[1],
                             f"the popup (client top {top}) leaves the counter in sight")
-            opened = int(wh.counter_digits(grab.client(w)) or 0)
+            opened = int(counter_digits(grab.client(w)) or 0)
             # The popup's own loop runs the timers: two more knocks while it stays open.
             seen = self.follow(grab, w, str(opened + 2),
-                               while_=lambda: bool(self.bench.windows(wh.MENU_CLASS)))
+                               while_=lambda: bool(self.bench.windows(MENU_CLASS)))
             self.assert_on_the_timers_ticks(seen, on_at)
-            self.assertTrue(self.bench.windows(wh.MENU_CLASS), "the popup is still open")
+            self.assertTrue(self.bench.windows(MENU_CLASS), "the popup is still open")
             self.bench.key("Escape")
-            self.bench.wait_until(lambda: not self.bench.windows(wh.MENU_CLASS),
+            self.bench.wait_until(lambda: not self.bench.windows(MENU_CLASS),
                                   what="the menu to close")
             self.assertTrue(program.running())
 
     def test_exit_and_escape_end_with_zero_while_auto_merit_is_on(self):
         def exit_item(w):
-            wh.choose_item(self.bench, wh.open_menu(self.bench, w), EXIT)
+            choose_item(self.bench, open_menu(self.bench, w), EXIT)
 
         def escape(w):
             self.focus(w)
@@ -123,7 +128,7 @@ class AutoMerit(ProgramCase):
         for name, action in [("退出", exit_item), ("Escape", escape)]:
             with self.subTest(name):
                 program, w = self.start()
-                wh.choose_item(self.bench, wh.open_menu(self.bench, w), AUTO_MERIT)
+                choose_item(self.bench, open_menu(self.bench, w), AUTO_MERIT)
                 action(w)
                 self.assertEqual(program.wait(timeout=10), 0)
                 self.assertEqual(self.bench.windows(), [])
@@ -157,10 +162,10 @@ class ExitWithSoundStuck(ProgramCase):
 
     def test_exit_while_a_sound_command_is_still_running_ends_at_once(self):
         program, w = self.start()
-        with wh.FastGrab(self.bench) as grab:
-            wh.click_fish(self.bench, w)
-            wh.wait_for_count(self.bench, grab, w, "1")
-        chosen = wh.choose_item(self.bench, wh.open_menu(self.bench, w), EXIT)
+        with FastGrab(self.bench) as grab:
+            click_fish(self.bench, w)
+            wait_for_count(self.bench, grab, w, "1")
+        chosen = choose_item(self.bench, open_menu(self.bench, w), EXIT)
         self.assertEqual(program.wait(timeout=30), 0)
         took = time.monotonic() - chosen
         print(f"\n\"退出\" with the sound command stuck: the process ended {took * 1000:.0f} ms "

@@ -3,8 +3,14 @@ drawn at dpi / 96, so it reads and works as at 96 dpi, only larger."""
 import unittest
 
 from harness import bench as benchmod
-from harness import widget_helpers as wh
+from harness.clicks import click_at, click_client, rest_drag
+from harness.counter_reading import wait_for_count
+from harness.ink import is_ink
+from harness.knock_view import is_text_pixel
+from harness.layout import (COUNTER, FISH_CENTRE, KNOCK_AREA, PLUS_ONE_COLUMN, STICK_SWING,
+                            client_point)
 from harness.program_case import ProgramCase
+from harness.x_screen import FastGrab, watch
 
 CLIENT_96 = (346, 239)  # inside Wine's frame at 96 dpi, for the outer 352 x 264
 PLUS_ONE_START, PLUS_ONE_END = 72, 56  # its top over the float, one unit a tick
@@ -31,7 +37,7 @@ class ScaleAt96dpi(ProgramCase):
         return tuple(self.dev(v) for v in box)
 
     def dev_point(self, w, point):
-        return wh.client_point(w, *(self.dev(v) for v in point))
+        return client_point(w, *(self.dev(v) for v in point))
 
     @property
     def scale(self):
@@ -55,40 +61,40 @@ class ScaleAt96dpi(ProgramCase):
 
     def test_fish_knocks_where_it_shows_and_the_counter_reads_in_full(self):
         program, w = self.start()
-        counter = self.dev_box(wh.COUNTER)
-        with wh.FastGrab(self.bench) as grab:
+        counter = self.dev_box(COUNTER)
+        with FastGrab(self.bench) as grab:
             if self.drawn_dpi != 96:
                 # Where the fish's centre would be unscaled is blank now: no knock. The
                 # knock on the drawn fish that follows is then the first.
-                wh.click_client(self.bench, w, *wh.FISH_CENTRE)
-            for count, point in [("1", wh.FISH_CENTRE), ("2", (232, 150))]:
-                wh.click_at(self.bench, *self.dev_point(w, point))
-                wh.wait_for_count(self.bench, grab, w, count, box=counter)
+                click_client(self.bench, w, *FISH_CENTRE)
+            for count, point in [("1", FISH_CENTRE), ("2", (232, 150))]:
+                click_at(self.bench, *self.dev_point(w, point))
+                wait_for_count(self.bench, grab, w, count, box=counter)
             shot = grab.client(w)
         shot.save(benchmod.artifact(f"window-{type(self).__name__}.png"))
         box = shot.crop(*counter)
         edges = ([(x, 0) for x in range(box.width)] + [(x, box.height - 1) for x in range(box.width)]
                  + [(0, y) for y in range(box.height)] + [(box.width - 1, y) for y in range(box.height)])
-        touching = [p for p in edges if wh.is_ink(box.pixel(*p))]
+        touching = [p for p in edges if is_ink(box.pixel(*p))]
         self.assertEqual(touching, [], "the counter's text is cut at its box's edges")
         rows = [y for y in range(box.height)
-                if any(wh.is_ink(box.pixel(x, y)) for x in range(box.width))]
+                if any(is_ink(box.pixel(x, y)) for x in range(box.width))]
         # 14 pt at the DPI: the CJK glyphs' ink is most of the font's height.
         self.assertGreaterEqual(rows[-1] - rows[0] + 1, 0.7 * 19 * self.scale,
                                 "the counter's text is drawn at 14 pt at the DPI")
 
     def test_plus_one_rises_its_sixteen_steps_scaled(self):
         program, w = self.start()
-        area = self.dev_box(wh.KNOCK_AREA)
-        column = self.dev_box(wh.PLUS_ONE_COLUMN)
-        swing = self.dev_box(wh.STICK_SWING)
+        area = self.dev_box(KNOCK_AREA)
+        column = self.dev_box(PLUS_ONE_COLUMN)
+        swing = self.dev_box(STICK_SWING)
 
         def sub(frame, box):
             return frame.crop(box[0] - area[0], box[1] - area[1], box[2], box[3])
 
-        with wh.FastGrab(self.bench) as grab:
-            frames = wh.watch(grab, w, area, 1.0, lambda: wh.click_at(
-                self.bench, *self.dev_point(w, wh.FISH_CENTRE)))
+        with FastGrab(self.bench) as grab:
+            frames = watch(grab, w, area, 1.0, lambda: click_at(
+                self.bench, *self.dev_point(w, FISH_CENTRE)))
         rest = frames[0][1]
         base = sub(rest, column)
         tops = []
@@ -97,7 +103,7 @@ class ScaleAt96dpi(ProgramCase):
                 continue  # the stick crosses the label's column during the swing
             shot = sub(frame, column)
             rows = [y for y in range(shot.height) if any(
-                wh._is_text_pixel(shot.pixel(x, y), base.pixel(x, y)) for x in range(shot.width))]
+                is_text_pixel(shot.pixel(x, y), base.pixel(x, y)) for x in range(shot.width))]
             if rows:
                 tops.append(column[1] + rows[0])
         self.assertTrue(tops, "\"功德 +1\" never appeared")
@@ -117,14 +123,14 @@ class ScaleAt96dpi(ProgramCase):
     def test_dragging_moves_the_window_exactly_with_the_pointer(self):
         program, w = self.start()
         before = w["rect"]
-        x, y = self.dev_point(w, wh.FISH_CENTRE)
+        x, y = self.dev_point(w, FISH_CENTRE)
         self.bench.move(x, y)
         self.bench.press()
         steps = [(7 * i, -5 * i) for i in range(1, 7)]
         for dx, dy in steps:
             self.bench.move(x + dx, y + dy)
         dx, dy = steps[-1]
-        wh.rest_drag(self.bench, (before[0] + dx, before[1] + dy))
+        rest_drag(self.bench, (before[0] + dx, before[1] + dy))
         self.bench.release()
         expected = [before[0] + dx, before[1] + dy, before[2] + dx, before[3] + dy]
         self.bench.wait_until(lambda: self.bench.wait_window()["rect"] == expected, timeout=5,

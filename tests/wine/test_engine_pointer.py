@@ -3,8 +3,7 @@ move, release and click sequence with positions in the control's box, hit testin
 visible pixels, drags that never click, the right button, capture and leaving."""
 import unittest
 
-from harness.engine_helpers import (CLICK, DOWN, MOVED, RIGHT, STATE, UP, HostCase,
-                                    pointer_position)
+from harness.engine_helpers import CLICK, DOWN, MOVED, RIGHT, STATE, UP, HostCase
 
 # The fish: a 100x100 picture at client (30, 20), opaque on its left half only, over a
 # label "base" that takes the pointer; "cover" lies on the fish's lower left and takes none.
@@ -15,7 +14,6 @@ UNDER_COVER = (50, 90)
 CLEAR_PART = (110, 40)
 OUTSIDE_WINDOW = (600, 100)  # client coordinates beyond the host's right edge
 BARE = (300, 200)  # no control here
-PARKED = (1000, 740)  # screen point off the host window
 
 
 def half_opaque(x, y):
@@ -39,9 +37,7 @@ def states(events):
 class EnginePointer(HostCase):
     def setUp(self):
         super().setUp()
-        # Parked off the host window, so the window does not open under the pointer.
-        if pointer_position(self.bench) != PARKED:
-            self.bench.move(*PARKED)
+        self.park_pointer()
         fish = self.picture("fish.png", 100, 100, half_opaque)
         self.run = self.start_host("client", 346, 239,
                                    "label", "base", "base", *BASE_BOX, 160, 130, 255, 1,

@@ -5,10 +5,8 @@ delivered."""
 import shutil
 import unittest
 
-from harness.engine_helpers import (CLICK, DOWN, KIT_HOST, HostCase, pointer_position, solid,
-                                    write_blank_png)
+from harness.engine_helpers import CLICK, DOWN, KIT_HOST, HostCase, solid, write_blank_png
 
-PARKED = (1000, 740)
 ON_PICTURE = (40, 40)
 # A text too long for the string's own buffer: it lives on the heap, and reads back as
 # garbage once freed.
@@ -32,8 +30,7 @@ class EngineSafety(HostCase):
 
     def setUp(self):
         super().setUp()
-        if pointer_position(self.bench) != PARKED:
-            self.bench.move(*PARKED)
+        self.park_pointer()
         self.brown = self.picture("brown.png", 80, 80, solid((120, 70, 30, 255)))
 
     def test_pictures_that_cannot_be_allocated_fail_alone(self):

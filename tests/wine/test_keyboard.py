@@ -4,9 +4,13 @@ counter by name and can knock."""
 import unittest
 
 from harness import keyboard_helpers as kh
-from harness import widget_helpers as wh
+from harness.clicks import click_fish
+from harness.counter_reading import wait_for_count
+from harness.layout import COUNTER, FISH, client_point, fish_centre_on_screen, rect_box
+from harness.popup_menu import MENU_CLASS, check_mark_ink, menu_rows, wait_menu_closed
 from harness.program_case import ProgramCase
 from harness.reliability_helpers import CaptureProgramCase
+from harness.x_screen import FastGrab
 
 AUTO_MERIT = 0  # item index in the popup
 
@@ -15,45 +19,45 @@ class Keyboard(CaptureProgramCase):
     def test_space_and_enter_knock_once_per_press_with_the_sound(self):
         program, w = self.start()
         self.focus(w)
-        with wh.FastGrab(self.bench) as grab:
+        with FastGrab(self.bench) as grab:
             for key, digits in [("space", "1"), ("Return", "2"), ("space", "3")]:
                 with self.subTest(key=key, count=digits):
                     kh.knock_with_sound(self, key, grab, w, digits)
             # One more press gives exactly one more: no press above knocked twice.
             self.bench.key("Return")
-            wh.wait_for_count(self.bench, grab, w, "4")
+            wait_for_count(self.bench, grab, w, "4")
 
     def test_a_held_key_knocks_once(self):
         program, w = self.start()
         self.focus(w)
-        with wh.FastGrab(self.bench) as grab:
+        with FastGrab(self.bench) as grab:
             for key, digits in [("space", "1"), ("Return", "3")]:
                 with self.subTest(key):
                     kh.hold_key(self.bench, key, 1.0)
-                    wh.wait_for_count(self.bench, grab, w, digits)
+                    wait_for_count(self.bench, grab, w, digits)
                     # After the release one press is exactly one more: the repeats knocked none.
                     self.bench.key(key)
-                    wh.wait_for_count(self.bench, grab, w, str(int(digits) + 1))
+                    wait_for_count(self.bench, grab, w, str(int(digits) + 1))
 
     def test_menu_keys_open_the_popup_at_the_fish_centre_and_escape_closes_it(self):
         def right_button(w):
-            wh.click_fish(self.bench, w, button=3)
+            click_fish(self.bench, w, button=3)
 
         program, w = self.start()
         self.focus(w)
-        centre = kh.fish_centre_on_screen(w)
+        centre = fish_centre_on_screen(w)
         opened = 0
-        with wh.FastGrab(self.bench) as grab:
+        with FastGrab(self.bench) as grab:
             for name, open_it in [("Shift+F10", lambda w: self.bench.key("shift+F10")),
                                   ("Menu key", lambda w: self.bench.key("Menu")),
                                   ("right button on the fish's centre", right_button)]:
                 with self.subTest(name):
                     open_it(w)
-                    menu = self.bench.wait_window(wh.MENU_CLASS, timeout=5)
-                    left, top, width, height = wh.rect_box(menu["rect"])
-                    rows = wh.menu_rows(grab.grab((left, top, width, height)))
+                    menu = self.bench.wait_window(MENU_CLASS, timeout=5)
+                    left, top, width, height = rect_box(menu["rect"])
+                    rows = menu_rows(grab.grab((left, top, width, height)))
                     self.bench.key("Escape")
-                    kh.wait_menu_closed(self.bench)
+                    wait_menu_closed(self.bench)
                     self.assertTrue(program.running(), "Escape in the popup only closes it")
                     self.assertLessEqual(abs(left - centre[0]), 2, f"menu at {menu['rect']}")
                     self.assertLessEqual(abs(top - centre[1]), 2, f"menu at {menu['rect']}")
@@ -62,29 +66,29 @@ class Keyboard(CaptureProgramCase):
                     # The keys reach the window again, and no second popup has opened.
                     opened += 1
                     self.bench.key("space")
-                    wh.wait_for_count(self.bench, grab, w, str(opened))
-                    self.assertEqual(self.bench.windows(wh.MENU_CLASS), [])
+                    wait_for_count(self.bench, grab, w, str(opened))
+                    self.assertEqual(self.bench.windows(MENU_CLASS), [])
 
     def test_down_and_enter_choose_auto_merit(self):
         program, w = self.start()
         self.focus(w)
-        with wh.FastGrab(self.bench) as grab:
+        with FastGrab(self.bench) as grab:
             self.bench.key("shift+F10")
-            menu = self.bench.wait_window(wh.MENU_CLASS, timeout=5)
-            off = grab.grab(wh.rect_box(menu["rect"]))
-            self.assertEqual(wh.check_mark_ink(off, wh.menu_rows(off)[AUTO_MERIT]), 0)
+            menu = self.bench.wait_window(MENU_CLASS, timeout=5)
+            off = grab.grab(rect_box(menu["rect"]))
+            self.assertEqual(check_mark_ink(off, menu_rows(off)[AUTO_MERIT]), 0)
             self.bench.key("Down")
             self.bench.key("Return")
-            kh.wait_menu_closed(self.bench)
+            wait_menu_closed(self.bench)
             for digits in ("1", "2"):  # a knock a second
-                wh.wait_for_count(self.bench, grab, w, digits)
+                wait_for_count(self.bench, grab, w, digits)
             self.bench.key("Menu")
-            menu = self.bench.wait_window(wh.MENU_CLASS, timeout=5)
-            on = grab.grab(wh.rect_box(menu["rect"]))
-            self.assertGreater(wh.check_mark_ink(on, wh.menu_rows(on)[AUTO_MERIT]), 5,
+            menu = self.bench.wait_window(MENU_CLASS, timeout=5)
+            on = grab.grab(rect_box(menu["rect"]))
+            self.assertGreater(check_mark_ink(on, menu_rows(on)[AUTO_MERIT]), 5,
                                "\"自动功德\" shows its check mark at the next opening")
             self.bench.key("Escape")
-            kh.wait_menu_closed(self.bench)
+            wait_menu_closed(self.bench)
             self.assertTrue(program.running())
 
 
@@ -101,29 +105,29 @@ class ScreenReader(ProgramCase):
         self.assertEqual((fish["name"], fish["role"], fish["defaultAction"]),
                          ("木鱼", kh.ROLE_PUSH_BUTTON, "敲击"))
         self.assertTrue(fish["state"] & kh.STATE_FOCUSABLE)
-        self.assertEqual(fish["location"], [*wh.client_point(w, *wh.FISH[:2]), *wh.FISH[2:]])
+        self.assertEqual(fish["location"], [*client_point(w, *FISH[:2]), *FISH[2:]])
         self.assertEqual((counter["name"], counter["role"], counter["defaultAction"]),
                          ("今日功德：", kh.ROLE_STATIC_TEXT, None))
         self.assertTrue(counter["state"] & kh.STATE_READONLY)
         self.assertEqual(counter["location"],
-                         [*wh.client_point(w, *wh.COUNTER[:2]), *wh.COUNTER[2:]])
+                         [*client_point(w, *COUNTER[:2]), *COUNTER[2:]])
         self.assertEqual(found["hit"], {"fish": 1, "counter": 2, "blank": 0, "outside": None})
         self.assertEqual(found["navigate"], {"first": 1, "last": 2, "fishNext": 2,
                                              "counterPrevious": 1, "counterNext": None})
 
     def test_default_action_knocks_once_and_the_counter_name_follows(self):
         program, w = self.start()
-        with wh.FastGrab(self.bench) as grab:
+        with FastGrab(self.bench) as grab:
             done = kh.accessibility(self.bench, "knock", w)
             self.assertEqual(done["hr"], 0)
             self.assertNotEqual(done["counterActionHr"], 0, "the counter has no action")
             self.assertEqual(done["nameBefore"], "今日功德：")
             self.assertEqual(done["announcedChild"], 2, "the counter's name change is raised")
             self.assertEqual(done["nameAfter"], "今日功德：1")
-            wh.wait_for_count(self.bench, grab, w, "1")
+            wait_for_count(self.bench, grab, w, "1")
             # One click more shows 2: the action knocked once; the name follows clicks too.
-            wh.click_fish(self.bench, w)
-            wh.wait_for_count(self.bench, grab, w, "2")
+            click_fish(self.bench, w)
+            wait_for_count(self.bench, grab, w, "2")
         found = kh.accessibility(self.bench, "describe", w)
         self.assertEqual(found["children"][1]["name"], "今日功德：2")
 

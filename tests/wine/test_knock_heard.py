@@ -11,7 +11,7 @@ import unittest
 from harness import bench as benchmod
 from harness import sound_capture as sc
 from harness.reliability_helpers import DigitReader, knock, sample
-from harness.widget_helpers import FISH_CENTRE, client_point
+from harness.layout import FISH_CENTRE, client_point
 
 
 class KnockHeard(sc.RecorderProgramCase):

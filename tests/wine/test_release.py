@@ -10,8 +10,12 @@ import unittest
 import zipfile
 
 from harness import bench as benchmod
-from harness import widget_helpers as wh
+from harness.clicks import click_fish
+from harness.counter_reading import counter_digits
+from harness.layout import COUNTER, rect_box
+from harness.popup_menu import MENU_CLASS, menu_rows
 from harness.program_case import ProgramCase
+from harness.x_screen import FastGrab
 
 ROOT = benchmod.ROOT
 NAMES = ["Sandalby.exe", "ExuiKrnln.dll", "木鱼.mp3", "README.txt", "run-with-wine.sh"]
@@ -59,14 +63,14 @@ class ReleaseZip(ProgramCase):
         program = start()
         w = self.bench.wait_until(lambda: next(iter(probe(benchmod.WINDOW_CLASS)), None),
                                   timeout=300, interval=0.5, what="the Sandalby window")
-        with wh.FastGrab(self.bench) as grab:
-            self.bench.wait_until(lambda: wh.counter_digits(grab.client(w)) == "", timeout=30,
+        with FastGrab(self.bench) as grab:
+            self.bench.wait_until(lambda: counter_digits(grab.client(w)) == "", timeout=30,
                                   what="the counter's text \"今日功德：\"")
-            counter = grab.client(w).crop(*wh.COUNTER)
-            wh.click_fish(self.bench, w, button=3)
-            menu = self.bench.wait_until(lambda: next(iter(probe(wh.MENU_CLASS)), None),
+            counter = grab.client(w).crop(*COUNTER)
+            click_fish(self.bench, w, button=3)
+            menu = self.bench.wait_until(lambda: next(iter(probe(MENU_CLASS)), None),
                                          timeout=30, interval=0.2, what="the popup menu")
-            popup = grab.grab(wh.rect_box(menu["rect"]))
+            popup = grab.grab(rect_box(menu["rect"]))
         program.kill()
         return counter, popup
 
@@ -80,7 +84,7 @@ class ReleaseZip(ProgramCase):
         # The test prefix's own look, with its CJK font set up, is the reference.
         reference = self.looks(lambda cls: self.bench.windows(cls),
                                lambda: self.bench.start(folder / "Sandalby.exe"))
-        self.assertEqual(len(wh.menu_rows(reference[1])), 2)
+        self.assertEqual(len(menu_rows(reference[1])), 2)
 
         home = self.temp_folder()
         env = {k: v for k, v in self.bench.env().items()

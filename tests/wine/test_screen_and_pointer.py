@@ -3,10 +3,11 @@ a drag whose button is released far from where the window was, and a drag whose 
 program handles only after the pointer has moved on."""
 import unittest
 
+from harness.clicks import rest_drag
+from harness.ink import ink_count
+from harness.layout import COUNTER, FISH_CENTRE, client_point
 from harness.program_case import ProgramCase
-from harness.widget_helpers import rest_drag
 from harness.reliability_helpers import knock
-from harness.widget_helpers import COUNTER, FISH_CENTRE, client_point, ink_count
 
 
 def origin(window):

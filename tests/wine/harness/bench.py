@@ -14,6 +14,8 @@ import tempfile
 import time
 from pathlib import Path
 
+from .layout import client_box
+
 ROOT = Path(__file__).resolve().parents[3]
 WIN_DIR = Path(os.environ.get("SANDALBY_WIN_DIR", ROOT / "build" / "win" / "bin"))
 WINE_DIR = Path(os.environ.get("SANDALBY_WINE_DIR", ROOT / "build" / "wine"))
@@ -25,6 +27,10 @@ PROBE = WIN_DIR / "probe.exe"
 WINDOW_CLASS = "SandalbyMeritWindow"
 AUDIO_RATE = 48000
 AUDIO_CHANNELS = 2
+# A pixel counts as changed between two shots when its channels differ by more than this
+# in sum (8 levels a channel): past a level or two of blending, well below any stroke of
+# the stick or the text.
+PIXEL_CHANGE = 24
 
 
 class BenchError(AssertionError):
@@ -130,7 +136,7 @@ class Image:
                     n += 1
         return n
 
-    def diff_count(self, other, threshold=24):
+    def diff_count(self, other, threshold=PIXEL_CHANGE):
         assert (self.width, self.height) == (other.width, other.height)
         a, b = self.data, other.data
         n = 0
@@ -151,6 +157,16 @@ DPI_KEYS = (r"HKCU\Control Panel\Desktop",
             r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts")
 FONT_REPLACEMENTS_KEY = r"HKCU\Software\Wine\Fonts\Replacements"
 FONT_REPLACEMENTS = {"微软雅黑": "WenQuanYi Micro Hei", "Microsoft YaHei": "WenQuanYi Micro Hei"}
+
+
+def alsa_default(pcm):
+    """ALSA's default device as `pcm`, in the fixed format the captured sound is read in."""
+    return f"""
+pcm.!default {{
+  type plug
+  slave {{ pcm "{pcm}" format S16_LE rate {AUDIO_RATE} channels {AUDIO_CHANNELS} }}
+}}
+"""
 
 
 class Bench:
@@ -213,11 +229,7 @@ class Bench:
 
     def _write_alsa_config(self):
         # Everything Wine plays goes to a raw file in a fixed format.
-        (self.home / ".asoundrc").write_text(f"""
-pcm.!default {{
-  type plug
-  slave {{ pcm "sandalby_capture" format S16_LE rate {AUDIO_RATE} channels {AUDIO_CHANNELS} }}
-}}
+        (self.home / ".asoundrc").write_text(alsa_default("sandalby_capture") + f"""\
 pcm.sandalby_capture {{
   type file
   slave.pcm "null"
@@ -389,9 +401,7 @@ pcm.sandalby_capture {{
         return Image(w, h, data)
 
     def client_shot(self, window):
-        x, y = window["clientOrigin"]
-        c = window["client"]
-        return self.screenshot().crop(x, y, c[2] - c[0], c[3] - c[1])
+        return self.screenshot().crop(*client_box(window))
 
     def audio(self):
         """The captured sound as a list of mono sample peaks (absolute, 0..32767)."""

@@ -9,6 +9,7 @@ import zlib
 from pathlib import Path
 
 from . import bench as benchmod
+from .layout import client_point
 from .program_case import ProgramCase
 
 KIT_HOST = benchmod.WIN_DIR / "kit_host.exe"
@@ -18,6 +19,24 @@ HOST_CLASS = "KitHostWindow"
 
 # Codes the engine reports for a picture or label (660 + event number).
 CLICK, RIGHT, DOWN, UP, MOVED, STATE = 660, 661, 662, 664, 668, 669
+# A screen point off the host window, where tests park the pointer so that the window
+# does not open under it.
+PARKED = (1000, 740)
+# A pixel is dark when its mean channel is below this: the test pictures' brown
+# (120, 70, 30) and black are, the light background is not.
+DARK_LEVEL = 80
+
+
+def _write_rgba_png(path, width, height, compressed_rows):
+    """An 8-bit RGBA PNG file from its zlib-compressed, filter-prefixed rows."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                           chunk(b"IDAT", compressed_rows) + chunk(b"IEND", b""))
+    return path
 
 
 def write_png(path, width, height, pixel):
@@ -27,38 +46,23 @@ def write_png(path, width, height, pixel):
         rows.append(0)  # no filter
         for x in range(width):
             rows.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                           chunk(b"IDAT", zlib.compress(bytes(rows))) + chunk(b"IEND", b""))
-    return path
+    return _write_rgba_png(path, width, height, zlib.compress(bytes(rows)))
 
 
 def write_blank_png(path, width, height):
     """A fully transparent 8-bit RGBA PNG of any size, written without a pixel loop
     (a 64-Mpixel picture compresses to a few hundred KiB)."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
     packer = zlib.compressobj(9)
     row = bytes(1 + width * 4)
     body = b"".join(packer.compress(row) for _ in range(height)) + packer.flush()
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                           chunk(b"IDAT", body) + chunk(b"IEND", b""))
-    return path
+    return _write_rgba_png(path, width, height, body)
 
 
 def solid(colour):
     return lambda x, y: colour
 
 
-def dark(rgb, limit=80):
+def dark(rgb, limit=DARK_LEVEL):
     return sum(rgb) < limit * 3
 
 
@@ -122,15 +126,12 @@ class HostRun:
         return self.events(since)
 
     def client_point(self, x, y):
-        ox, oy = self.window["clientOrigin"]
-        return ox + x, oy + y
+        return client_point(self.window, x, y)
 
     def move(self, point):
-        """Moves the pointer to a client point. xdotool's --sync waits for a motion that
-        never comes when the pointer is there already, so that move is left out."""
-        x, y = self.client_point(*point)
-        if pointer_position(self.bench) != (x, y):
-            self.bench.move(x, y)
+        """Moves the pointer to a client point (bench.move leaves out a move to where the
+        pointer is already)."""
+        self.bench.move(*self.client_point(*point))
 
     def click(self, point, button=1):
         self.move(point)
@@ -169,6 +170,10 @@ class HostCase(ProgramCase):
         super().tearDownClass()
         shutil.rmtree(cls.host_dir, ignore_errors=True)
 
+    def park_pointer(self):
+        """Moves the pointer to PARKED, off the host window."""
+        self.bench.move(*PARKED)
+
     def picture(self, name, width, height, pixel):
         """A PNG in the host's folder; returns its Windows path for the command line."""
         write_png(self.host_dir / name, width, height, pixel)
@@ -190,13 +195,6 @@ class HostCase(ProgramCase):
         run.wait_line("ready")
         run.window = self.bench.wait_window(HOST_CLASS)
         return run
-
-
-def pointer_position(bench):
-    out = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=bench.env(),
-                         capture_output=True, text=True, check=True).stdout
-    values = dict(line.split("=", 1) for line in out.split())
-    return int(values["X"]), int(values["Y"])
 
 
 def dialog_texts(bench, title):

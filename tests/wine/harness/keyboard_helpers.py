@@ -1,10 +1,10 @@
-"""Helpers of the keyboard and screen-reader tests: keys held down, the popup opened from
-the keyboard, and what the Windows-side accessibility probe reports."""
+"""Helpers of the keyboard and screen-reader tests: keys held down, a key's knock heard and
+counted, and what the Windows-side accessibility probe reports."""
 import json
 import time
 
 from . import bench as benchmod
-from . import widget_helpers as wh
+from .counter_reading import wait_for_count
 from .reliability_helpers import audio_mark, wait_sound, SOUND_PEAK
 
 ACCESSIBILITY_PROBE = benchmod.WIN_DIR / "accessibility_probe.exe"
@@ -32,19 +32,10 @@ def hold_key(bench, key, seconds):
         bench.xdotool("keyup", key)
 
 
-def fish_centre_on_screen(window):
-    return wh.client_point(window, *wh.FISH_CENTRE)
-
-
 def knock_with_sound(case, key, grab, window, digits):
     """Presses a key and waits for the counter to show `digits` and for its sound."""
     mark = audio_mark(case.bench)
     case.bench.key(key)
-    wh.wait_for_count(case.bench, grab, window, digits)
+    wait_for_count(case.bench, grab, window, digits)
     peak = wait_sound(case.bench, mark)
     case.assertGreater(peak, SOUND_PEAK, f"{key}: the knock's sound (peak {peak})")
-
-
-def wait_menu_closed(bench):
-    bench.wait_until(lambda: not bench.windows(wh.MENU_CLASS), timeout=5,
-                     what="the popup menu to close")

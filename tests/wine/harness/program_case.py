@@ -6,6 +6,7 @@ import unittest
 from pathlib import Path
 
 from . import bench as benchmod
+from .layout import BLANK, client_point
 
 
 class ProgramCase(unittest.TestCase):
@@ -53,5 +54,4 @@ class ProgramCase(unittest.TestCase):
 
     def focus(self, window):
         """Clicks a blank spot of the client area so the window has the keyboard."""
-        x, y = window["clientOrigin"]
-        self.bench.click(x + 330, y + 12)
+        self.bench.click(*client_point(window, *BLANK))

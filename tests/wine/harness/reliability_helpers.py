@@ -8,18 +8,22 @@ from pathlib import Path
 
 from . import bench as benchmod
 from .program_case import ProgramCase
-from .widget_helpers import COUNTER, FISH_CENTRE, client_point, is_ink
+from .ink import ink_mask, inked_runs
+from .layout import COUNTER, fish_centre_on_screen
+from .popup_menu import MENU_CLASS, wait_menu_closed
 
 # Louder than any rounding noise, far below a knock (whose peak is above 20000).
 SILENCE_PEAK = 200
 SOUND_PEAK = 3000
 DIALOG_CLASS = "#32770"
+# Where menu_first_item() clicks: pixels below the menu's top, within its first item.
+FIRST_ITEM_ROW = 12
 
 
 # ----- knocking and looking
 
 def knock(bench, window, times=1):
-    x, y = client_point(window, *FISH_CENTRE)
+    x, y = fish_centre_on_screen(window)
     bench.move(x, y)
     if times == 1:
         bench.xdotool("click", 1)
@@ -46,6 +50,11 @@ def wait_steady(bench, shoot, timeout=10, quiet=0.4):
 
 
 # ----- sound captured after a moment
+
+def forget_audio(bench):
+    """Drops the sound captured so far; call while no program runs."""
+    bench.audio_file.unlink(missing_ok=True)
+
 
 def capture_files(bench):
     return sorted(bench.home.glob(bench.audio_file.name + "*"))
@@ -84,18 +93,9 @@ def wait_sound(bench, mark, timeout=5):
 def glyph_runs(image):
     """The counter's text cut into runs of columns holding ink, left to right, each as
     (left, column pattern)."""
-    columns = []
-    for x in range(image.width):
-        columns.append(tuple(is_ink(image.pixel(x, y)) for y in range(image.height)))
-    runs, start = [], None
-    for x, column in enumerate(columns + [()]):
-        inked = any(column)
-        if inked and start is None:
-            start = x
-        elif not inked and start is not None:
-            runs.append((start, tuple(columns[start:x])))
-            start = None
-    return runs
+    mask = ink_mask(image)
+    columns = list(zip(*mask))
+    return [(start, tuple(columns[start:end])) for start, end in inked_runs(mask)]
 
 
 class DigitReader:
@@ -192,12 +192,7 @@ class QuietBench(benchmod.Bench):
     (the null device takes data faster than real time), too much for storms and soaks."""
 
     def _write_alsa_config(self):
-        (self.home / ".asoundrc").write_text(f"""
-pcm.!default {{
-  type plug
-  slave {{ pcm "null" format S16_LE rate {benchmod.AUDIO_RATE} channels {benchmod.AUDIO_CHANNELS} }}
-}}
-""")
+        (self.home / ".asoundrc").write_text(benchmod.alsa_default("null"))
 
 
 class QuietProgramCase(ProgramCase):
@@ -217,12 +212,12 @@ def escape_exit_code(case, program, window, timeout=10):
 
 def menu_first_item(bench, window):
     """Right click on the fish, then the popup's first item (自动功德)."""
-    x, y = client_point(window, *FISH_CENTRE)
+    x, y = fish_centre_on_screen(window)
     bench.click(x, y, button=3)
-    menu = bench.wait_window("#32768")
+    menu = bench.wait_window(MENU_CLASS)
     left, top, right, _ = menu["rect"]
-    bench.click(left + (right - left) // 2, top + 12)
-    bench.wait_until(lambda: not bench.windows("#32768"), timeout=5, what="the menu to close")
+    bench.click(left + (right - left) // 2, top + FIRST_ITEM_ROW)
+    wait_menu_closed(bench)
 
 
 # ----- resources of the running program
