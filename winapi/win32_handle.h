@@ -50,8 +50,9 @@ using UniqueMemoryDc = UniqueHandle<HDC, deleteDc>;
 using UniqueMenu = UniqueHandle<HMENU, destroyMenu>;
 using UniqueIcon = UniqueHandle<HICON, destroyIcon>;
 using UniqueModule = UniqueHandle<HMODULE, freeLibrary>;
-// CreateFileW fails with INVALID_HANDLE_VALUE: pass its result through fileHandle().
-using UniqueFile = UniqueHandle<HANDLE, closeHandle>;
+// Files, events, threads: whatever CloseHandle releases. CreateFileW fails with
+// INVALID_HANDLE_VALUE: pass its result through fileHandle().
+using UniqueKernelHandle = UniqueHandle<HANDLE, closeHandle>;
 inline HANDLE fileHandle(HANDLE h) { return h == INVALID_HANDLE_VALUE ? nullptr : h; }
 
 // A device context borrowed from a window with GetDC, given back with ReleaseDC.

@@ -52,7 +52,7 @@ class CommandStringService final : public merit::SoundService {
   void wake() override { SetEvent(wake_.get()); }
 
  private:
-  winapi::UniqueFile wake_;
+  winapi::UniqueKernelHandle wake_;
   merit::win32::SystemSound system_;
   merit::KnockSound sound_{u"木鱼"};
 };

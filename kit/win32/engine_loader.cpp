@@ -5,6 +5,7 @@
 
 #include "engine_api.h"
 #include "ini_path.h"
+#include "wide_text.h"
 
 namespace kit {
 namespace {
@@ -42,7 +43,7 @@ std::optional<EngineApi> bindEngine(winapi::UniqueModule module) {
 
 std::optional<EngineApi> loadEngine(const std::u16string& programDirectory) {
   // An unknown directory names no place of its own (not "\\ExuiKrnln.dll" in the root).
-  const std::wstring dir(programDirectory.begin(), programDirectory.end());
+  const std::wstring dir = winapi::toWide(programDirectory);
   const std::array<std::wstring, 4> places = {
       dir.empty() ? std::wstring() : dir + L"\\ExuiKrnln.dll",
       dir.empty() ? std::wstring() : dir + L"\\lib\\ExuiKrnln\\ExuiKrnln.dll",

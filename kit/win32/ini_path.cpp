@@ -8,7 +8,7 @@
 namespace kit {
 
 std::wstring readIniPath(const wchar_t* file) {
-  winapi::UniqueFile handle(winapi::fileHandle(CreateFileW(
+  winapi::UniqueKernelHandle handle(winapi::fileHandle(CreateFileW(
       file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
       nullptr)));
   if (!handle) return {};

@@ -11,6 +11,7 @@
 
 #include "mpeg_audio_frame.h"
 #include "wave_file.h"
+#include "wide_text.h"
 #include "win32_handle.h"
 
 namespace merit::win32 {
@@ -127,8 +128,8 @@ std::optional<sound::PcmSound> decodeMpeg(std::span<const uint8_t> file) {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> readWholeFile(std::u16string_view path) {
-  const std::wstring name(path.begin(), path.end());
-  winapi::UniqueFile file(winapi::fileHandle(
+  const std::wstring name = winapi::toWide(path);
+  winapi::UniqueKernelHandle file(winapi::fileHandle(
       CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)));
   if (!file) return std::nullopt;

@@ -31,7 +31,7 @@ class KnockSoundService final : public SoundService {
   void wake() override { SetEvent(wake_.get()); }
 
  private:
-  winapi::UniqueFile wake_;  // auto-reset
+  winapi::UniqueKernelHandle wake_;  // auto-reset
   SystemSound system_;
   AcmSoundDecoder decoder_;
   WaveOutDevice device_;
@@ -49,7 +49,7 @@ class Win32ThreadLauncher final : public ThreadLauncher {
   bool waitForEnd(uint32_t timeoutMs) override;
 
  private:
-  winapi::UniqueFile thread_;
+  winapi::UniqueKernelHandle thread_;
 };
 
 }  // namespace merit::win32

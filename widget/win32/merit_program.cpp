@@ -6,6 +6,7 @@
 #include "form_layout.h"
 #include "module_path.h"
 #include "program_directory.h"
+#include "wide_text.h"
 #include "window_dpi.h"
 
 namespace merit::win32 {
@@ -28,7 +29,7 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
     return;
   }
   const std::u16string current = currentDirectoryFor(directory);
-  SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(current.c_str()));
+  SetCurrentDirectoryW(winapi::wideChars(current));
 
   kit_ = std::make_unique<kit::Kit>(kit::loadEngine(directory));
 
@@ -59,7 +60,7 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
   }
   if (!created) {
     const std::u16string& part = form_->missingControl();
-    const std::wstring name(part.begin(), part.end());
+    const std::wstring name = winapi::toWide(part);
     reportFailure(L"ExuiKrnln.dll 无法创建界面部件“" + name + L"”",
                   L"the engine ExuiKrnln.dll could not create the part " + name + L".");
     exitCode_ = 1;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "wide_text.h"
+
 namespace merit::win32 {
 
 std::u16string modulePath() {
@@ -13,7 +15,7 @@ std::u16string modulePath() {
     if (length == 0) return {};
     if (length < buffer.size()) {
       buffer.resize(length);
-      return std::u16string(buffer.begin(), buffer.end());
+      return winapi::fromWide(buffer);
     }
     if (buffer.size() >= 32768) return {};
     buffer.resize(buffer.size() * 2);

@@ -37,7 +37,7 @@ class WasapiDevice final : public EventSoundDevice {
   void feed();
 
   WhenSilent whenSilent_;
-  winapi::UniqueFile event_;
+  winapi::UniqueKernelHandle event_;
   bool com_ = false;
   IAudioClient* client_ = nullptr;
   IAudioRenderClient* render_ = nullptr;

@@ -37,7 +37,7 @@ class WaveOutDevice final : public EventSoundDevice {
   void close();
 
   WhenSilent whenSilent_;
-  winapi::UniqueFile event_;
+  winapi::UniqueKernelHandle event_;
   HWAVEOUT out_ = nullptr;
   WAVEHDR header_{};
   bool written_ = false;  // header_ is prepared and was written

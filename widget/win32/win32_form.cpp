@@ -4,6 +4,7 @@
 #include "code_page_936.h"
 #include "control_position.h"
 #include "resource_ids.h"
+#include "wide_text.h"
 #include "win32_handle.h"
 
 namespace merit::win32 {
@@ -195,7 +196,7 @@ std::optional<int32_t> Win32Form::openPopup(ScreenPoint at) {
   winapi::UniqueMenu popup(CreatePopupMenu());
   if (!popup) return std::nullopt;
   for (const kit::PopupEntry& entry : menu_.popupEntries()) {
-    const std::wstring text(entry.text.begin(), entry.text.end());
+    const std::wstring text = winapi::toWide(entry.text);
     UINT flags = MF_STRING | (entry.checked ? MF_CHECKED : MF_UNCHECKED) |
                  (entry.enabled ? MF_ENABLED : MF_GRAYED);
     AppendMenuW(popup.get(), flags, static_cast<UINT_PTR>(entry.command), text.c_str());
