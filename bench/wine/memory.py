@@ -26,6 +26,25 @@ def _bare(bench, *args):
         programs.stop(bench, popen, programs.BARE_CLASS)
 
 
+def _reference_player(bench):
+    """A bare window that plays the knock's sound as the program does (the same decoder and
+    device, no engine): what the sound alone costs, after start and after one knock."""
+    programs.park_pointer(bench)
+    popen = programs.launch(bench, programs.REFERENCE, "waveout")
+    try:
+        window = bench.wait_window(programs.REFERENCE_CLASS)
+        programs.settle()
+        started = _snapshot(bench, popen, programs.REFERENCE_CLASS)
+        x, y = window["clientOrigin"]
+        bench.move(x + programs.REFERENCE_CLICK[0], y + programs.REFERENCE_CLICK[1])
+        bench.xdotool("click", 1)
+        programs.settle(SOUND_SETTLE_S)
+        played = _snapshot(bench, popen, programs.REFERENCE_CLASS)
+    finally:
+        programs.stop(bench, popen, programs.REFERENCE_CLASS)
+    return {"started": started, "played": played}
+
+
 def measure(bench, knocks):
     programs.park_pointer(bench)
     popen = programs.launch(bench, benchmod.EXE)
@@ -46,7 +65,8 @@ def measure(bench, knocks):
         programs.stop(bench, popen, benchmod.WINDOW_CLASS)
     bare = _bare(bench)
     bare_sound = _bare(bench, "play", benchmod.SOUND.name)
+    reference = _reference_player(bench)
     return {"started": started, "first": first, "knocked": knocked, "bare": bare,
-            "bareSound": bare_sound, "knocks": knocks,
+            "bareSound": bare_sound, "reference": reference, "knocks": knocks,
             "exeBytes": benchmod.EXE.stat().st_size,
             "engineBytes": benchmod.ENGINE.stat().st_size}

@@ -8,6 +8,9 @@ BARE = benchmod.WIN_DIR / "bare_window.exe"
 BARE_CLASS = "SandalbyBareWindow"
 KNOCK_BENCH = benchmod.WIN_DIR / "knock_bench.exe"
 STARTUP_BENCH = benchmod.WIN_DIR / "startup_bench.exe"
+REFERENCE = benchmod.WIN_DIR / "reference_player.exe"
+REFERENCE_CLASS = "SandalbyReferencePlayer"
+REFERENCE_CLICK = (170, 110)  # any left click in its client area plays the sound
 
 
 def launch(bench, exe, *args, **env):

@@ -14,8 +14,8 @@ from harness import bench as benchmod
 
 from . import linux_process, programs
 
-REFERENCE = benchmod.WIN_DIR / "reference_player.exe"
-REFERENCE_CLASS = "SandalbyReferencePlayer"
+REFERENCE = programs.REFERENCE
+REFERENCE_CLASS = programs.REFERENCE_CLASS
 FISH_CENTRE = (205, 133)
 HEARD_WITHIN_S = 3.0
 REST_SETTLE_S = 1.5

@@ -114,6 +114,19 @@ def rows(r):
                 out.append((f"5. {name} memory {label}", _mib(m[when][key]),
                             f"{_mib(m[ref][key])} ({ref_name})",
                             f"{diff / MIB:+.1f} MiB{plain}", "≤ +3 MiB", _met(diff <= 3 * MIB)))
+            if "reference" in m:
+                # The same bare window playing the sound through the program's own decoder
+                # and device: what the sound stack alone costs.
+                rp = m["reference"]
+                for when, label, state, state_name in (
+                        ("started", "after start", "started", "after start"),
+                        ("knocked", f"after {m['knocks']:,} knocks", "played",
+                         "after its first knock")):
+                    diff = m[when][key] - rp[state][key]
+                    out.append((f"5. {name} memory {label}: against a bare window with the sound",
+                                _mib(m[when][key]),
+                                f"{_mib(rp[state][key])} (reference player {state_name})",
+                                f"{diff / MIB:+.1f} MiB", "—", "—"))
         total = m["exeBytes"] + m["engineBytes"]
         out.append(("5. Size of Sandalby.exe + ExuiKrnln.dll", f"{total / 1024:.0f} KiB",
                     f"{m['exeBytes'] / 1024:.0f} + {m['engineBytes'] / 1024:.0f} KiB", "—",
