@@ -71,6 +71,24 @@ class WindowDc {
   HDC dc_;
 };
 
+// The device context of one WM_PAINT, from BeginPaint, ended with EndPaint however the
+// painting ends.
+class PaintDc {
+ public:
+  explicit PaintDc(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+  ~PaintDc() { ::EndPaint(window_, &paint_); }
+  HDC get() const { return dc_; }
+  // The area to paint, in client coordinates.
+  const RECT& area() const { return paint_.rcPaint; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
 // Selects an object into a DC for one scope and puts the previous one back.
 class SelectedObject {
  public:

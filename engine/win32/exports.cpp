@@ -1,7 +1,9 @@
-// ExuiKrnln.dll's exported functions. Every handle that comes in is checked against the
-// controls this engine made, so a stale or foreign handle is an error, not a crash. No
-// exception leaves an export (the program has a C++ runtime of its own): whatever throws,
-// an allocation that fails above all, comes back as the export's error result.
+// ExuiKrnln.dll's exported functions. A control handle that comes in is looked up among the
+// controls this engine made, so a foreign or destroyed one is an error, not a wild pointer
+// (though a destroyed control's address may come back as a later control's); a host must
+// be a window. The pointers that come with a call (bindings, property values) are trusted.
+// No exception leaves an export (the program has a C++ runtime of its own): whatever
+// throws, an allocation that fails above all, comes back as the export's error result.
 #include <windows.h>
 
 #include <algorithm>

@@ -1,35 +1,27 @@
+// Drawing goes by two roads, both rendering the scene's pending changes into the back
+// buffer first: updateNow(), which the program calls (ControlUpdateCache) after it changes
+// controls, puts the changed area on the window at once through the window's DC; WM_PAINT
+// (the window uncovered, resized or invalidated) puts the invalid area on it.
+//
+// Pointer messages go to the tracker, which hit-tests, captures the mouse during a press
+// and turns them into pending events; deliver() then calls the controls' handlers one
+// event at a time. Handlers re-enter the engine: they may move the window, open a menu
+// (a modal loop that sends this window more messages) or destroy controls, the host's
+// last one included. So events are taken off the queue before their handler runs, those
+// of a destroyed control are dropped by remove(), and the hook holds the surface alive
+// until the message is handled.
 #include "host_surface.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
-#include "measurement_setting.h"
+#include "win32_handle.h"
 #include "window_dpi.h"
+#include "window_hook.h"
 
 namespace exui::win32 {
 namespace {
-
-// The host windows whose procedure is ours, with the procedure each had before. The
-// window procedure is replaced directly rather than through comctl32's subclassing,
-// whose loading alone took a third of the start-up under Wine; window properties are
-// not used either, as each read of one is a trip to wineserver there. One GUI thread.
-struct Hooked {
-  HWND window;
-  WNDPROC next;
-  HostSurface* host;  // null once the host is gone while another procedure sits above ours
-};
-std::vector<Hooked>& hooked() {
-  static std::vector<Hooked> windows;
-  return windows;
-}
-Hooked* findHooked(HWND window) {
-  for (Hooked& h : hooked())
-    if (h.window == window) return &h;
-  return nullptr;
-}
 
 uint32_t buttonFace() {
   COLORREF c = GetSysColor(COLOR_BTNFACE);
@@ -41,6 +33,12 @@ Size dragThreshold() {
   return {GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG)};
 }
 
+Size clientSize(HWND window) {
+  RECT r{};
+  if (window) GetClientRect(window, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
 int32_t eventCode(ControlKind kind, int32_t event) {
   return (kind == ControlKind::Window ? EXUI_EVENT_BASE_WINDOW : EXUI_EVENT_BASE) + event;
 }
@@ -48,29 +46,16 @@ int32_t eventCode(ControlKind kind, int32_t event) {
 }  // namespace
 
 HostSurface::HostSurface(HWND window)
-    : window_(window),
-      next_(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC))),
-      scene_(text_, buttonFace()),
-      tracker_(dragThreshold(), scene_) {
+    : window_(window), scene_(text_, buttonFace()), tracker_(dragThreshold(), scene_) {
   scene_.setTextDpi(static_cast<int32_t>(winapi::windowDpi(window_)));
   // A window whose procedure cannot be taken over stays unattached; the engine then
   // refuses controls on it rather than handing out ones that never paint or hear input.
-  if (!next_) return;
-  hooked().push_back({window_, next_, this});
-  attached_ = SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc)) != 0;
-  if (!attached_) hooked().pop_back();
+  next_ = hookWindow(window_, *this);
+  attached_ = next_ != nullptr;
 }
 
 HostSurface::~HostSurface() {
-  if (!window_ || !attached_) return;
-  // Put the window's procedure back, unless another was put above ours since: then ours
-  // stays in the chain and only hands messages on.
-  if (GetWindowLongPtrW(window_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(windowProc)) {
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next_));
-    std::erase_if(hooked(), [&](const Hooked& h) { return h.window == window_; });
-  } else if (Hooked* h = findHooked(window_)) {
-    h->host = nullptr;
-  }
+  if (window_ && attached_) unhookWindow(window_);
 }
 
 void HostSurface::remove(ControlEntry* entry) {
@@ -80,57 +65,22 @@ void HostSurface::remove(ControlEntry* entry) {
   std::erase(entries_, entry);
 }
 
-Size HostSurface::clientSize() const {
-  RECT r{};
-  if (window_) GetClientRect(window_, &r);
-  return {r.right - r.left, r.bottom - r.top};
-}
-
-Rect HostSurface::flush() {
-  const Size size = clientSize();
-  if (size.empty()) return {};
-  Rect area = scene_.takeDirty();
-  if (fullRepaintForMeasurement()) area = Rect{0, 0, size.width, size.height};
-  if (buffer_.size() != size) {
-    buffer_ = Image(size.width, size.height);
-    area = buffer_.rect();
-  }
-  area = area.intersected(buffer_.rect());
-  if (!area.empty()) scene_.render(buffer_, area);
-  return area;
-}
-
-void HostSurface::blit(HDC dc, Rect area) const {
-  if (area.empty() || buffer_.empty()) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = buffer_.width;
-  info.bmiHeader.biHeight = -buffer_.height;  // top-down, rows as the buffer holds them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  // With a top-down DIB, the scan lines passed start at the area's top row.
-  const uint32_t* firstRow = buffer_.row(area.top);
-  SetDIBitsToDevice(dc, area.left, area.top, static_cast<DWORD>(area.width()),
-                    static_cast<DWORD>(area.height()), area.left, 0, 0,
-                    static_cast<UINT>(area.height()), firstRow, &info, DIB_RGB_COLORS);
-}
+Rect HostSurface::renderChanges() { return buffer_.render(scene_, clientSize(window_)); }
 
 void HostSurface::updateNow() {
   if (!window_) return;
-  const Rect area = flush();
+  const Rect area = renderChanges();
   if (area.empty() || !IsWindowVisible(window_)) return;
   winapi::WindowDc dc(window_);
-  blit(dc.get(), area);
+  buffer_.blit(dc.get(), area);
 }
 
 void HostSurface::paint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window_, &ps);
-  flush();
-  blit(dc, Rect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom}
-               .intersected(buffer_.rect()));
-  EndPaint(window_, &ps);
+  winapi::PaintDc dc(window_);
+  renderChanges();
+  const RECT& invalid = dc.area();
+  buffer_.blit(dc.get(), Rect{invalid.left, invalid.top, invalid.right, invalid.bottom}
+                             .intersected(buffer_.rect()));
 }
 
 void HostSurface::pointer(UINT message, LPARAM lParam) {
@@ -166,8 +116,6 @@ void HostSurface::pointer(UINT message, LPARAM lParam) {
 }
 
 void HostSurface::deliver() {
-  // Handlers may move the window, open a menu or destroy controls: events are taken one
-  // at a time, and those of destroyed controls are dropped by remove().
   while (!pending_.empty()) {
     PointerEvent e = pending_.front();
     pending_.erase(pending_.begin());
@@ -175,31 +123,6 @@ void HostSurface::deliver() {
                               [&](ControlEntry* c) { return c->control == e.control; });
     if (entry == entries_.end() || !(*entry)->callback) continue;
     (*entry)->callback(*entry, eventCode((*entry)->kind, e.event), e.a1, e.a2, e.a3, e.a4);
-  }
-}
-
-LRESULT CALLBACK HostSurface::windowProc(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam) {
-  const Hooked* found = findHooked(window);
-  if (!found) return DefWindowProcW(window, message, wParam, lParam);
-  const Hooked h = *found;
-  if (message == WM_NCDESTROY) {
-    if (GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(windowProc))
-      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(h.next));
-    std::erase_if(hooked(), [&](const Hooked& e) { return e.window == window; });
-    if (h.host) h.host->window_ = nullptr;
-    return CallWindowProcW(h.next, window, message, wParam, lParam);
-  }
-  if (!h.host) return CallWindowProcW(h.next, window, message, wParam, lParam);
-  // Held until the message is handled: its handlers may destroy the host's last control.
-  const std::shared_ptr<HostSurface> host = h.host->weak_from_this().lock();
-  if (!host) return CallWindowProcW(h.next, window, message, wParam, lParam);
-  // Nothing may throw through the system's message dispatch: a paint whose back buffer
-  // cannot be allocated leaves the window to its own procedure.
-  try {
-    return host->handle(message, wParam, lParam);
-  } catch (...) {
-    return CallWindowProcW(h.next, window, message, wParam, lParam);
   }
 }
 

@@ -1,5 +1,6 @@
-// One host window's drawing and input: its scene, the back buffer it is painted from, the
-// pointer tracking, and the window procedure that puts them on the window.
+// One host window's controls, drawing and input: its scene, the back buffer the window is
+// painted from, and the pointer tracking that turns the window's mouse messages into the
+// controls' events. Its messages come through the window hook (window_hook.h).
 #pragma once
 
 #include <windows.h>
@@ -7,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "back_buffer.h"
 #include "exui_abi.h"
 #include "gdi_text_rasterizer.h"
-#include "image.h"
 #include "pointer.h"
 #include "scene.h"
 
@@ -32,9 +33,10 @@ class HostSurface : public std::enable_shared_from_this<HostSurface> {
   HostSurface(const HostSurface&) = delete;
   HostSurface& operator=(const HostSurface&) = delete;
 
+  // Null once the window is destroyed; the surface lives on until its last control goes.
   HWND window() const { return window_; }
-  // False when its procedure could not be put on the window: the surface would never
-  // paint nor hear the pointer.
+  // False when the hook could not be put on the window: the surface would never paint
+  // nor hear the pointer.
   bool attached() const { return attached_; }
   Scene& scene() { return scene_; }
   void add(ControlEntry* entry) { entries_.push_back(entry); }
@@ -46,24 +48,24 @@ class HostSurface : public std::enable_shared_from_this<HostSurface> {
   void updateNow();
 
  private:
-  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK hookedWindowProc(HWND, UINT, WPARAM, LPARAM);
+  // A message to the window, handed on to its own procedure afterwards.
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void windowDestroyed() { window_ = nullptr; }
+
   void paint();
-  // Renders pending changes into the back buffer; returns the area that changed.
-  Rect flush();
-  void blit(HDC dc, Rect area) const;
-  Size clientSize() const;
+  Rect renderChanges();
   void pointer(UINT message, LPARAM lParam);
   void deliver();
 
   HWND window_;
-  WNDPROC next_;  // the window's own procedure, which this one hands every message on to
+  WNDPROC next_ = nullptr;  // the window's own procedure
   GdiTextRasterizer text_;
   Scene scene_;
-  Image buffer_;
+  BackBuffer buffer_;
   PointerTracker tracker_;
   std::vector<ControlEntry*> entries_;
-  std::vector<PointerEvent> pending_;
+  std::vector<PointerEvent> pending_;  // the tracker's events, not yet delivered
   bool trackingLeave_ = false;
   bool attached_ = false;
 };
