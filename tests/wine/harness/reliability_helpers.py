@@ -246,14 +246,16 @@ def sample(bench, program, window):
 
 def sample_at_rest(bench, program, window, baseline, timeout=2.0):
     """A sample taken while no knock's sound plays. The sound's output device is open only
-    while the sound lasts, and its threads, descriptors and buffers come and go with it; a
-    sample that catches it open (more threads or descriptors than the baseline) is taken
-    again, for up to `timeout` (auto merit leaves most of each second silent). A leak still
-    shows: it never goes away."""
+    while the sound lasts, and its threads, descriptors, handles and buffers come and go
+    with it; a sample that catches it open (more of any counted object than the baseline)
+    is taken again, for up to `timeout` (auto merit leaves most of each second silent). A
+    leak still shows: it never goes away."""
+    def sounding(s):
+        return baseline and any(s[key] > baseline[key] for key in FLAT_MEASURES)
+
     s = sample(bench, program, window)
     deadline = time.monotonic() + timeout
-    while (baseline and (s["threads"] > baseline["threads"] or s["fds"] > baseline["fds"])
-           and time.monotonic() < deadline):
+    while sounding(s) and time.monotonic() < deadline:
         time.sleep(0.05)
         s = sample(bench, program, window)
     return s
