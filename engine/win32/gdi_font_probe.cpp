@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "wide_text.h"
+
 namespace exui::win32 {
 namespace {
 
@@ -22,10 +24,10 @@ int CALLBACK noteFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
 
 int CALLBACK collect(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM faces) {
   auto& out = *reinterpret_cast<std::vector<std::u16string>*>(faces);
-  const auto* name = reinterpret_cast<const char16_t*>(lf->lfFaceName);
+  const std::u16string name = winapi::fromWide(lf->lfFaceName);
   // Vertical faces ("@SimSun") lay the text sideways.
-  if (name[0] != u'@' && std::find(out.begin(), out.end(), name) == out.end())
-    out.emplace_back(name);
+  if (!name.empty() && name[0] != u'@' && std::find(out.begin(), out.end(), name) == out.end())
+    out.push_back(name);
   return 1;
 }
 
@@ -57,7 +59,7 @@ bool GdiFontProbe::hasGlyphs(const std::u16string& face, const std::u16string& t
   if (!dc_ || !font) return false;
   winapi::SelectedObject selected(dc_.get(), font);
   std::vector<WORD> glyphs(text.size());
-  const DWORD done = GetGlyphIndicesW(dc_.get(), reinterpret_cast<const wchar_t*>(text.c_str()),
+  const DWORD done = GetGlyphIndicesW(dc_.get(), winapi::wideChars(text),
                                       static_cast<int>(text.size()), glyphs.data(),
                                       GGI_MARK_NONEXISTING_GLYPHS);
   if (done == GDI_ERROR) return false;

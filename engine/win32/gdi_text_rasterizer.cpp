@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "exui_abi.h"
+#include "wide_text.h"
 
 namespace exui::win32 {
 
@@ -36,7 +37,7 @@ Mask GdiTextRasterizer::render(const std::u16string& text, const FontSpec& font)
   if (!hfont || !dc) return mask;
   winapi::SelectedObject selectedFont(dc.get(), hfont);
 
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.c_str());
+  const wchar_t* wide = winapi::wideChars(text);
   const int length = static_cast<int>(text.size());
   SIZE extent{};
   TEXTMETRICW metrics{};
