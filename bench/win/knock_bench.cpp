@@ -8,23 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "knock_sound.h"
+#include "bench_clock.h"
 #include "close_open_play.h"
+#include "knock_sound.h"
 #include "merit_program.h"
 #include "system_sound.h"
 
 namespace {
-
-double nowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 // Lets timers, painting and the sound go on between knocks, as between a user's clicks.
 void pump(double ms) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_clock.h"
 #include "acm_sound_decoder.h"
 #include "knock_sound.h"
 #include "knock_sound_service.h"
@@ -28,13 +29,6 @@ namespace {
 constexpr int kWidth = 352;
 constexpr int kHeight = 264;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
-double nowMs() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
-}
 
 // The old player on a thread of its own, as the program drove it.
 class CommandStringService final : public merit::SoundService {

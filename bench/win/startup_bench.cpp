@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "bench_clock.h"
 #include "fit.h"
 #include "form_layout.h"
 #include "kit.h"
@@ -23,17 +24,6 @@
 #include "win32_form.h"
 
 namespace {
-
-double nowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 double sinceProcessCreationMs() {
   FILETIME created, exited, kernel, user, now;

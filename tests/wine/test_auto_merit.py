@@ -141,18 +141,7 @@ class StuckSoundBench(benchmod.Bench):
     def _write_alsa_config(self):
         pipe = self.home / "nobody-reads.raw"
         os.mkfifo(pipe)
-        (self.home / ".asoundrc").write_text(f"""
-pcm.!default {{
-  type plug
-  slave {{ pcm "stuck" format S16_LE rate {benchmod.AUDIO_RATE} channels {benchmod.AUDIO_CHANNELS} }}
-}}
-pcm.stuck {{
-  type file
-  slave.pcm "null"
-  file "{pipe}"
-  format "raw"
-}}
-""")
+        (self.home / ".asoundrc").write_text(benchmod.alsa_file_device("stuck", pipe))
 
 
 class ExitWithSoundStuck(ProgramCase):

@@ -169,6 +169,18 @@ pcm.!default {{
 """
 
 
+def alsa_file_device(pcm, file):
+    """ALSA's default device as a file device named `pcm` that writes the raw samples to
+    `file` (a path, or "|command" for a pipe) and plays them on the unpaced null device."""
+    return alsa_default(pcm) + f"""pcm.{pcm} {{
+  type file
+  slave.pcm "null"
+  file "{file}"
+  format "raw"
+}}
+"""
+
+
 class Bench:
     def __init__(self, desktop=(1024, 768), dpi=96, font_replacements=True):
         """dpi: the prefix's LogPixels. font_replacements: whether the labels' face names
@@ -229,14 +241,7 @@ class Bench:
 
     def _write_alsa_config(self):
         # Everything Wine plays goes to a raw file in a fixed format.
-        (self.home / ".asoundrc").write_text(alsa_default("sandalby_capture") + f"""\
-pcm.sandalby_capture {{
-  type file
-  slave.pcm "null"
-  file "{self.audio_file}"
-  format "raw"
-}}
-""")
+        (self.home / ".asoundrc").write_text(alsa_file_device("sandalby_capture", self.audio_file))
 
     def env(self, **extra):
         env = {k: v for k, v in os.environ.items() if not k.startswith("WINE")}

@@ -25,18 +25,10 @@ class RecorderBench(benchmod.Bench):
         self.onset_log.touch()
         if not RECORDER.exists():
             raise benchmod.BenchError(f"{RECORDER} is missing: build the native tree")
-        (self.home / ".asoundrc").write_text(f"""
-pcm.!default {{
-  type plug
-  slave {{ pcm "sandalby_recorder" format S16_LE rate {benchmod.AUDIO_RATE} channels {benchmod.AUDIO_CHANNELS} }}
-}}
-pcm.sandalby_recorder {{
-  type file
-  slave.pcm "null"
-  file "|{RECORDER} {self.audio_file} {self.onset_log} {benchmod.AUDIO_CHANNELS} {benchmod.AUDIO_RATE}"
-  format "raw"
-}}
-""")
+        recorder = (f"|{RECORDER} {self.audio_file} {self.onset_log} "
+                    f"{benchmod.AUDIO_CHANNELS} {benchmod.AUDIO_RATE}")
+        (self.home / ".asoundrc").write_text(
+            benchmod.alsa_file_device("sandalby_recorder", recorder))
 
     def onsets(self):
         """The monotonic times of the loud onsets heard so far."""
