@@ -17,8 +17,8 @@ class Knock(ProgramCase):
     def test_counter_shows_the_number_of_clicks(self):
         program, w = self.start()
         with FastGrab(self.bench) as grab:
-            self.assertEqual(counter_digits(grab.client(w)), "",
-                             "at start the counter shows \"今日功德：\" alone")
+            # At start, once drawn, the counter shows "今日功德：" alone.
+            wait_for_count(self.bench, grab, w, "", timeout=10)
             rest = knock_area(grab, w)
             for clicks, shown in [(1, "1"), (2, "3")]:
                 with self.subTest(after=shown):

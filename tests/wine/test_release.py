@@ -11,7 +11,7 @@ import zipfile
 
 from harness import bench as benchmod
 from harness.clicks import click_fish
-from harness.counter_reading import counter_digits
+from harness.counter_reading import wait_for_count
 from harness.layout import COUNTER, rect_box
 from harness.popup_menu import MENU_CLASS, menu_rows
 from harness.program_case import ProgramCase
@@ -64,8 +64,7 @@ class ReleaseZip(ProgramCase):
         w = self.bench.wait_until(lambda: next(iter(probe(benchmod.WINDOW_CLASS)), None),
                                   timeout=300, interval=0.5, what="the Sandalby window")
         with FastGrab(self.bench) as grab:
-            self.bench.wait_until(lambda: counter_digits(grab.client(w)) == "", timeout=30,
-                                  what="the counter's text \"今日功德：\"")
+            wait_for_count(self.bench, grab, w, "", timeout=30)
             counter = grab.client(w).crop(*COUNTER)
             click_fish(self.bench, w, button=3)
             menu = self.bench.wait_until(lambda: next(iter(probe(MENU_CLASS)), None),

@@ -78,11 +78,16 @@ def counter_digits(client_image, box=COUNTER):
 
 
 def wait_for_count(bench, grab, window, digits, timeout=5, box=COUNTER):
-    """Waits until the counter shows `digits`; fails with what it showed last."""
+    """Waits until the counter shows `digits`; fails with what it showed last. A counter
+    not drawn yet (a window just shown) is waited for like any other reading."""
     seen = []
 
     def shows():
-        seen.append(counter_digits(grab.client(window), box))
+        try:
+            seen.append(counter_digits(grab.client(window), box))
+        except benchmod.BenchError as not_drawn:
+            seen.append(str(not_drawn))
+            return False
         return seen[-1] == digits
 
     try:
