@@ -77,7 +77,6 @@ class Kit {
 
   // The host window's DPI: every control's rectangle goes to the engine again, scaled.
   void setDpi(int32_t dpi);
-  const DeviceScale& scale() const { return scale_; }
 
  private:
   static int32_t EXUI_CALL onEvent(ExuiControl control, int32_t code, int32_t a1, int32_t a2,

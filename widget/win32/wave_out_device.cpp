@@ -26,11 +26,15 @@ bool WaveOutDevice::open() {
   return true;
 }
 
-void WaveOutDevice::close() {
-  if (!out_) return;
+void WaveOutDevice::cut() {
   waveOutReset(out_);
   if (written_) waveOutUnprepareHeader(out_, &header_, sizeof header_);
   written_ = false;
+}
+
+void WaveOutDevice::close() {
+  if (!out_) return;
+  cut();
   waveOutClose(out_);
   out_ = nullptr;
 }
@@ -45,9 +49,7 @@ bool WaveOutDevice::prepare(std::shared_ptr<const sound::PcmSound> sound) {
 
 bool WaveOutDevice::restart() {
   if (!sound_ || sound_->samples.empty() || !open()) return false;
-  waveOutReset(out_);  // a sound still playing is cut
-  if (written_) waveOutUnprepareHeader(out_, &header_, sizeof header_);
-  written_ = false;
+  cut();  // a sound still playing stops here
   header_ = WAVEHDR{};
   header_.lpData = reinterpret_cast<LPSTR>(const_cast<int16_t*>(sound_->samples.data()));
   header_.dwBufferLength = static_cast<DWORD>(sound_->samples.size() * sizeof(int16_t));

@@ -3,8 +3,8 @@
 // (splitting the sound into small buffers is slower). When the sound has ended the device
 // is closed: an open waveOut device keeps Wine's stream and its timer running, hundreds of
 // wake-ups a second, while a closed one sleeps. The next knock opens it again, which costs
-// a few milliseconds; under Wine this is still quicker than WASAPI (WasapiDevice), whose
-// samples reach the device later whether it is kept stopped or released.
+// a few milliseconds; under Wine this is still quicker than WASAPI (the benchmark's
+// WasapiDevice), whose samples reach the device later whether it is kept stopped or released.
 #pragma once
 
 #include <windows.h>
@@ -34,6 +34,8 @@ class WaveOutDevice final : public EventSoundDevice {
 
  private:
   bool open();
+  // Stops the sound and gives its buffer back; the device stays open.
+  void cut();
   void close();
 
   WhenSilent whenSilent_;
