@@ -19,14 +19,14 @@
 
 namespace merit {
 
-class SoundDecoder {
+class WholeSoundDecoder {
  public:
   // The file's sound as 16-bit PCM starting at its first audible sample; nothing when the
   // file is not one the decoder reads.
   virtual std::optional<sound::PcmSound> decode(std::u16string_view path) = 0;
 
  protected:
-  ~SoundDecoder() = default;
+  ~WholeSoundDecoder() = default;
 };
 
 class SoundDevice {
@@ -55,7 +55,7 @@ class KnockPlayer {
   static constexpr uint64_t kDeviceRetryMs = 3000;
   enum class Source { None, Decoded, CommandString, Unplayable };
 
-  KnockPlayer(const FileProbe& files, SoundDecoder& decoder, SoundDevice& device,
+  KnockPlayer(const FileProbe& files, WholeSoundDecoder& decoder, SoundDevice& device,
               SoundCommandSink& commands, const MonotonicClock& clock)
       : files_(files), decoder_(decoder), device_(device), commands_(commands), clock_(clock) {}
 
@@ -73,7 +73,7 @@ class KnockPlayer {
   void forget();
 
   const FileProbe& files_;
-  SoundDecoder& decoder_;
+  WholeSoundDecoder& decoder_;
   SoundDevice& device_;
   SoundCommandSink& commands_;
   const MonotonicClock& clock_;

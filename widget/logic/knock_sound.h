@@ -12,25 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "file_stamp.h"
 #include "sound_command.h"
 
 namespace merit {
-
-// What tells one version of a file from another.
-struct FileStamp {
-  uint64_t size = 0;
-  uint64_t modified = 0;
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-class FileProbe {
- public:
-  // Nothing when there is no file at path.
-  virtual std::optional<FileStamp> fileStamp(std::u16string_view path) const = 0;
-
- protected:
-  ~FileProbe() = default;
-};
 
 class KnockSound {
  public:

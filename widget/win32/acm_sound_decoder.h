@@ -11,7 +11,7 @@
 
 namespace merit::win32 {
 
-class AcmSoundDecoder final : public SoundDecoder {
+class AcmSoundDecoder final : public WholeSoundDecoder {
  public:
   std::optional<sound::PcmSound> decode(std::u16string_view path) override;
 };

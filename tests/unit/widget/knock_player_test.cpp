@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::u16string_view kPath = u"C:\\p\\木鱼.mp3";
 
-struct World : FileProbe, SoundDecoder, SoundDevice, SoundCommandSink, MonotonicClock {
+struct World : FileProbe, WholeSoundDecoder, SoundDevice, SoundCommandSink, MonotonicClock {
   // The file: nothing, or its stamp and whether the decoder reads it.
   std::optional<FileStamp> stamp = FileStamp{100, 1};
   bool decodable = true;
