@@ -23,6 +23,7 @@
 #include "system_sound.h"
 #include "wasapi_device.h"
 #include "wave_out_device.h"
+#include "win32_threads.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"mci") {
     commandString = std::make_unique<merit::SoundThread>(
         std::make_unique<CommandStringService>(),
-        std::make_unique<merit::win32::Win32ThreadLauncher>());
+        std::make_unique<merit::win32::Win32ThreadLauncher>(),
+        std::make_unique<merit::win32::SrwRequestLock>());
   } else {
     using WhenSilent = merit::win32::EventSoundDevice::WhenSilent;
     const WhenSilent whenSilent = mode.ends_with(L"-open") ? WhenSilent::KeepOpen : WhenSilent::Close;

@@ -15,6 +15,7 @@
 #include "fit.h"
 #include "form_layout.h"
 #include "kit.h"
+#include "knock_sound_service.h"
 #include "merit_widget.h"
 #include "merit_window.h"
 #include "module_path.h"
@@ -22,6 +23,7 @@
 #include "program_directory.h"
 #include "resource_ids.h"
 #include "win32_form.h"
+#include "win32_threads.h"
 
 namespace {
 
@@ -129,7 +131,10 @@ int wmain(int argc, wchar_t** argv) {
                             layout::centredTop(GetSystemMetrics(SM_CYSCREEN)),
                             layout::kWindowWidth, layout::kWindowHeight, noEvents);
   step("window");
-  win32::Win32Form form(instance, window.handle(), kit, directory);
+  SoundThread sound(std::make_unique<win32::KnockSoundService>(),
+                    std::make_unique<win32::Win32ThreadLauncher>(),
+                    std::make_unique<win32::SrwRequestLock>());
+  win32::Win32Form form(instance, window.handle(), kit, directory, sound);
   MeritWidget widget(form);
   form.createControls();
   widget.bindFishEvents(kit.events(), form.handleOf(ControlName::Fish));

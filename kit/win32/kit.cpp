@@ -96,7 +96,13 @@ void Kit::updateCache() {
 
 int32_t EXUI_CALL Kit::onEvent(ExuiControl control, int32_t code, int32_t a1, int32_t a2,
                                int32_t a3, int32_t a4) {
-  return current_ ? current_->events_.dispatch(control, code, a1, a2, a3, a4) : 0;
+  // The engine has a runtime of its own: an exception cannot pass through its frames, so a
+  // handler's failure ends here and the engine goes on with its message.
+  try {
+    return current_ ? current_->events_.dispatch(control, code, a1, a2, a3, a4) : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 }  // namespace kit

@@ -25,5 +25,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) 
   const LONG top = rect.top + (rect.bottom - rect.top - size.cy) / 2;
   RECT suggested{left, top, left + size.cx, top + size.cy};
   SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-  return merit::win32::MeritWindow::runMessageLoop();
+  return program.runUntilClosed();
 }

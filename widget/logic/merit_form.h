@@ -1,6 +1,5 @@
 // What the widget's handlers need of MeritWindow: control properties, timer periods, the
-// menu's check marks, the pointer, the popup, the sound commands and the end of the
-// program. The Win32 layer implements it with real windows; the unit tests fake it.
+// menu's check marks, the pointer, the popup, the knock's sound and the window's close. The Win32 layer implements it with real windows; the unit tests fake it.
 #pragma once
 
 #include <cstdint>
@@ -66,8 +65,9 @@ class MeritForm {
   // command once it closes, or nothing when closed without a choice.
   virtual std::optional<int32_t> openPopup(ScreenPoint at) = 0;
 
-  // Plays the knock's sound file from its beginning (restarting it if it still plays) and
-  // returns at once; a missing or unplayable file is silence.
+  // Asks for the knock's sound file to play from its beginning (restarting it if it still
+  // plays) and returns at once; a missing or unplayable file is silence. A request that
+  // fails (it may throw) costs the knock its sound only.
   virtual void playKnockSound(std::u16string_view path) = 0;
 
   // Brings the kit's drawing up to date.
@@ -75,8 +75,9 @@ class MeritForm {
 
   // Never ends with a backslash ("C:" for a drive's root).
   virtual const std::u16string& programDirectory() const = 0;
-  // Does not return in the real program.
-  virtual void endProgram(int32_t exitCode) = 0;
+  // Closes MeritWindow the way Escape and its close button do: the program ends, with exit
+  // code 0, once the window is gone.
+  virtual void closeWindow() = 0;
 
  protected:
   ~MeritForm() = default;

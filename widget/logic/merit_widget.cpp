@@ -25,16 +25,26 @@ constexpr double kLiftStep = 1.0;
 // Two's-complement wrap after the largest count, without signed overflow.
 int32_t nextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u); }
 
+// A step of the knock that fails (the sound request, or the memory for a text) is skipped;
+// the rest of the knock, and the count, go on.
+template <class Step>
+void skipIfFailing(Step step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 void MeritWidget::knock() {
-  {
+  skipIfFailing([&] {
     const std::u16string path = form_.programDirectory() + std::u16string(layout::kKnockSoundFile);
     form_.playKnockSound(path);
-  }
+  });
   // The label shows the true count: the n-th knock writes n.
   const int32_t count = nextCount(state_.meritCount);
-  form_.setTitle(ControlName::Counter, counterText(count));
+  skipIfFailing([&] { form_.setTitle(ControlName::Counter, counterText(count)); });
   form_.setTransparency(ControlName::PlusOne, kOpaque);
   form_.setTop(ControlName::PlusOne, layout::kPlusOneStartTop);
   form_.setPeriod(TimerName::Swing, kSwingPeriod);
@@ -143,7 +153,7 @@ void MeritWidget::chooseMenuItem(int32_t command) {
     form_.setCheckMark(layout::kAutoMeritCommand, !c);
     form_.setPeriod(TimerName::AutoMerit, (!c ? 1 : 0) * kAutoMeritPeriod);
   } else if (command == layout::kExitCommand) {
-    form_.endProgram(0);
+    form_.closeWindow();
   }
 }
 

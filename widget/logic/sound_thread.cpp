@@ -1,33 +1,52 @@
 #include "sound_thread.h"
 
-namespace merit {
+#include <optional>
+#include <string>
+#include <utility>
 
-// The window's thread and the sound thread each hold this lock for a few instructions only,
-// so a spin is all it needs (and it needs no platform).
-class SpinLock {
+namespace merit {
+namespace {
+
+class Held {
  public:
-  void lock() {
-    while (flag_.test_and_set(std::memory_order_acquire)) {
-    }
-  }
-  void unlock() { flag_.clear(std::memory_order_release); }
+  explicit Held(RequestLock& lock) : lock_(lock) { lock_.lock(); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() { lock_.unlock(); }
 
  private:
-  std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+  RequestLock& lock_;
 };
 
+// A request that fails is skipped, and the thread serves the next one: whatever a decoder
+// or driver throws stays on this thread.
+template <class Call>
+void skippingFailure(Call call) {
+  try {
+    call();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 struct SoundThread::State {
-  explicit State(std::unique_ptr<SoundService> s) : service(std::move(s)) {}
-  SpinLock lock;
+  State(std::unique_ptr<SoundService> s, std::unique_ptr<RequestLock> l)
+      : lock(std::move(l)), service(std::move(s)) {}
+  std::unique_ptr<RequestLock> lock;
   std::optional<std::u16string> load, play;  // guarded by lock
-  bool stopping = false;                     // guarded by lock
-  std::atomic<bool> busy{false};
+  // Guarded by lock: asked to stop, or the thread gave up. Once it is set nobody but the
+  // thread touches the service, which the thread then closes.
+  bool stopping = false;
   std::unique_ptr<SoundService> service;
 };
 
 SoundThread::SoundThread(std::unique_ptr<SoundService> service,
-                         std::unique_ptr<ThreadLauncher> launcher)
-    : state_(std::make_shared<State>(std::move(service))), launcher_(std::move(launcher)) {
+                         std::unique_ptr<ThreadLauncher> launcher,
+                         std::unique_ptr<RequestLock> lock)
+    : launcher_(std::move(launcher)) {
+  if (!service || !launcher_ || !lock) return;
+  state_ = std::make_shared<State>(std::move(service), std::move(lock));
   std::shared_ptr<State> shared = state_;
   running_ = launcher_->launch([shared] { serve(shared); });
 }
@@ -39,11 +58,12 @@ SoundThread::~SoundThread() {
 
 void SoundThread::post(std::u16string_view path, bool play) {
   if (!running_) return;
-  state_->lock.lock();
-  const bool stopping = state_->stopping;
-  if (!stopping) (play ? state_->play : state_->load) = std::u16string(path);
-  state_->lock.unlock();
-  if (!stopping) state_->service->wake();
+  std::u16string request(path);
+  Held held(*state_->lock);
+  if (state_->stopping) return;
+  (play ? state_->play : state_->load) = std::move(request);
+  // Under the lock, so the thread cannot have closed the service in the meantime.
+  state_->service->wake();
 }
 
 void SoundThread::load(std::u16string_view path) { post(path, false); }
@@ -51,36 +71,47 @@ void SoundThread::play(std::u16string_view path) { post(path, true); }
 
 bool SoundThread::stop(uint32_t timeoutMs) {
   if (!running_) return true;
-  stopAsked_ = true;
-  state_->lock.lock();
-  const bool first = !state_->stopping;
-  state_->stopping = true;
-  state_->load.reset();
-  state_->play.reset();
-  state_->lock.unlock();
-  if (first) state_->service->wake();
+  if (!stopAsked_) {
+    stopAsked_ = true;
+    Held held(*state_->lock);
+    const bool gaveUp = state_->stopping;
+    state_->stopping = true;
+    state_->load.reset();
+    state_->play.reset();
+    if (!gaveUp) state_->service->wake();
+  }
   if (!launcher_->waitForEnd(timeoutMs)) return false;  // the thread keeps its state
   running_ = false;
   return true;
 }
 
-bool SoundThread::busy() const { return state_->busy.load(); }
-
 void SoundThread::serve(const std::shared_ptr<State>& state) {
+  SoundService& service = *state->service;
   for (;;) {
-    state->lock.lock();
-    const bool stopping = state->stopping;
-    std::optional<std::u16string> load = std::move(state->load), play = std::move(state->play);
-    state->load.reset();
-    state->play.reset();
-    state->lock.unlock();
-    if (stopping) return;
-    state->busy = true;
-    if (load) state->service->load(*load);
-    if (play) state->service->play(*play);
-    if (!load && !play) state->service->waitForWork();
-    state->busy = false;
+    std::optional<std::u16string> load, play;
+    {
+      Held held(*state->lock);
+      if (state->stopping) break;
+      load = std::exchange(state->load, std::nullopt);
+      play = std::exchange(state->play, std::nullopt);
+    }
+    if (load) skippingFailure([&] { service.load(*load); });
+    if (play) skippingFailure([&] { service.play(*play); });
+    if (load || play) continue;
+    bool waited = false;
+    skippingFailure([&] {
+      service.waitForWork();
+      waited = true;
+    });
+    if (!waited) {
+      // A service that cannot wait would have this loop run flat out: the program goes on
+      // without sound instead.
+      Held held(*state->lock);
+      state->stopping = true;
+      break;
+    }
   }
+  state->service.reset();
 }
 
 }  // namespace merit

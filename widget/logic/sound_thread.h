@@ -5,16 +5,15 @@
 //
 // Everything the thread touches (the requests and the service that plays) lives in a state
 // the thread owns a share of: a stop that gives up waiting for a stuck driver leaves the
-// state alive with the thread on purpose, so nothing is freed under it. The platform
-// provides the thread and the service; both are faked by the native tests.
+// state alive with the thread on purpose, so nothing is freed under it. The service is
+// closed on the sound thread itself, so a device that hangs in its closing holds up that
+// thread only, which a bounded stop gives up on. The platform provides the thread, the
+// lock and the service; all three are faked by the native tests.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace merit {
@@ -25,7 +24,8 @@ class SoundService {
   virtual void load(std::u16string_view path) = 0;
   virtual void play(std::u16string_view path) = 0;
   // On the sound thread: returns once wake() has been called (doing the device's own work,
-  // such as the end of a sound, while it waits).
+  // such as the end of a sound, while it waits). Throws when it cannot wait at all: the
+  // thread then ends and the program goes on without sound.
   virtual void waitForWork() = 0;
   // From any thread.
   virtual void wake() = 0;
@@ -40,21 +40,33 @@ class ThreadLauncher {
   virtual bool waitForEnd(uint32_t timeoutMs) = 0;
 };
 
+// Held by the two threads around a hand-over of a few instructions and one wake(); a
+// contended one sleeps, it never spins.
+class RequestLock {
+ public:
+  virtual ~RequestLock() = default;
+  virtual void lock() = 0;
+  virtual void unlock() = 0;
+};
+
 class SoundThread {
  public:
   static constexpr uint32_t kStopTimeoutMs = 3000;
 
-  SoundThread(std::unique_ptr<SoundService> service, std::unique_ptr<ThreadLauncher> launcher);
+  // Without any of the three (a thread or a lock that could not be had) the program is
+  // silent: requests are dropped.
+  SoundThread(std::unique_ptr<SoundService> service, std::unique_ptr<ThreadLauncher> launcher,
+              std::unique_ptr<RequestLock> lock);
   SoundThread(const SoundThread&) = delete;
   SoundThread& operator=(const SoundThread&) = delete;
   ~SoundThread();  // stop(kStopTimeoutMs), unless a stop has already been asked for
 
+  // From the one thread that owns this object.
   void load(std::u16string_view path);
   void play(std::u16string_view path);
-  // Ends the thread, waiting at most timeoutMs; true when it has ended. Nothing plays after.
+  // Ends the thread, its service closed, waiting at most timeoutMs; true when it has
+  // ended. Nothing plays after.
   bool stop(uint32_t timeoutMs);
-  // The thread is inside a call of the service (a driver call may be under way).
-  bool busy() const;
 
  private:
   struct State;

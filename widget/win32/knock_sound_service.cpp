@@ -1,5 +1,7 @@
 #include "knock_sound_service.h"
 
+#include <stdexcept>
+
 namespace merit::win32 {
 
 KnockSoundService::KnockSoundService(WaveOutDevice::WhenSilent whenSilent)
@@ -24,30 +26,9 @@ void KnockSoundService::waitForWork() {
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
       continue;
     }
-    return;  // a failed wait: let the caller look at its requests
+    // It cannot wait (no event): the sound thread gives up rather than spin.
+    throw std::runtime_error("the sound thread cannot wait");
   }
-}
-
-namespace {
-
-DWORD WINAPI runBody(void* body) {
-  std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(body));
-  (*owned)();
-  return 0;
-}
-
-}  // namespace
-
-bool Win32ThreadLauncher::launch(std::function<void()> body) {
-  auto owned = std::make_unique<std::function<void()>>(std::move(body));
-  thread_.reset(CreateThread(nullptr, 0, runBody, owned.get(), 0, nullptr));
-  if (!thread_) return false;
-  owned.release();  // the thread's now
-  return true;
-}
-
-bool Win32ThreadLauncher::waitForEnd(uint32_t timeoutMs) {
-  return !thread_ || WaitForSingleObject(thread_.get(), timeoutMs) == WAIT_OBJECT_0;
 }
 
 }  // namespace merit::win32

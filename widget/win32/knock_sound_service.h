@@ -39,17 +39,4 @@ class KnockSoundService final : public SoundService {
   KnockPlayer player_;
 };
 
-// Threads made with CreateThread; each owns the body it runs.
-class Win32ThreadLauncher final : public ThreadLauncher {
- public:
-  Win32ThreadLauncher() = default;
-  Win32ThreadLauncher(const Win32ThreadLauncher&) = delete;
-  Win32ThreadLauncher& operator=(const Win32ThreadLauncher&) = delete;
-  bool launch(std::function<void()> body) override;
-  bool waitForEnd(uint32_t timeoutMs) override;
-
- private:
-  winapi::UniqueKernelHandle thread_;
-};
-
 }  // namespace merit::win32

@@ -7,5 +7,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   merit::win32::MeritProgram program(instance);
   if (auto code = program.exitCode()) return *code;
   program.show(show);
-  return merit::win32::MeritWindow::runMessageLoop();
+  return program.runUntilClosed();
 }

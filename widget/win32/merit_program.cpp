@@ -4,9 +4,11 @@
 
 #include "engine_api.h"
 #include "form_layout.h"
+#include "knock_sound_service.h"
 #include "module_path.h"
 #include "program_directory.h"
 #include "wide_text.h"
+#include "win32_threads.h"
 #include "window_dpi.h"
 
 namespace merit::win32 {
@@ -16,6 +18,17 @@ namespace {
 void reportFailure(const std::wstring& chinese, const std::wstring& english) {
   const std::wstring text = chinese + L"，程序无法运行。\n" + L"Sandalby cannot run: " + english;
   MessageBoxW(nullptr, text.c_str(), L"Sandalby", MB_OK | MB_ICONERROR);
+}
+
+// Without its service or its thread the program runs silent.
+std::unique_ptr<SoundThread> makeSoundThread() {
+  std::unique_ptr<SoundService> service;
+  try {
+    service = std::make_unique<KnockSoundService>();
+  } catch (...) {
+  }
+  return std::make_unique<SoundThread>(std::move(service), std::make_unique<Win32ThreadLauncher>(),
+                                       std::make_unique<SrwRequestLock>());
 }
 
 }  // namespace
@@ -48,7 +61,8 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
   const SIZE outer = sizeForDpi(dpi);
   window_->place(layout::centredLeft(GetSystemMetrics(SM_CXSCREEN), outer.cx),
                  layout::centredTop(GetSystemMetrics(SM_CYSCREEN), outer.cy), outer.cx, outer.cy);
-  form_ = std::make_unique<Win32Form>(instance, window_->handle(), *kit_, directory);
+  sound_ = makeSoundThread();
+  form_ = std::make_unique<Win32Form>(instance, window_->handle(), *kit_, directory, *sound_);
   widget_ = std::make_unique<MeritWidget>(*form_);
   // Without the engine every kind of control has shown its warning by now; a control the
   // engine refuses is named in one message. Either way the program ends, never running as
@@ -81,7 +95,16 @@ void MeritProgram::show(int how) {
   ShowWindow(window_->handle(), how);
   UpdateWindow(window_->handle());
   // With the first frame shown, the sound is decoded off this thread: start-up does not wait.
-  if (form_) form_->loadKnockSound(form_->programDirectory() + std::u16string(layout::kKnockSoundFile));
+  if (form_) sound_->load(form_->programDirectory() + std::u16string(layout::kKnockSoundFile));
+}
+
+int MeritProgram::runUntilClosed() {
+  const int code = MeritWindow::runMessageLoop();
+  if (!sound_ || sound_->stop(kSoundEndMs)) return code;
+  // The thread is stuck in the audio stack (a device that never returns). Neither it nor
+  // the libraries' clean-up at a normal exit, which would wait on it, is waited for.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  return code;
 }
 
 void MeritProgram::timer(UINT_PTR id) {

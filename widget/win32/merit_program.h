@@ -1,6 +1,6 @@
-// The program's start-up as one object: current directory, engine, MeritWindow with its
-// controls and timers, the widget bound to them. main() runs its message loop; the knock
-// benchmark drives the same object.
+// The program's life as one object: start-up (current directory, engine, the knock's sound
+// thread, MeritWindow with its controls and timers, the widget bound to them), the message
+// loop, and the end. main() runs it; the knock benchmark drives the same object.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include "merit_accessible.h"
 #include "merit_widget.h"
 #include "merit_window.h"
+#include "sound_thread.h"
 #include "win32_form.h"
 
 namespace merit::win32 {
@@ -29,6 +30,10 @@ class MeritProgram final : private MeritWindow::Events {
 
   std::optional<int> exitCode() const { return exitCode_; }
   void show(int how);
+  // Runs the message loop until the window is gone, whichever way it was closed, then ends
+  // the sound thread within kSoundEndMs. Returns the exit code; a sound thread stuck in the
+  // audio stack past that bound ends the process here instead, with the same code.
+  int runUntilClosed();
   HWND window() const { return window_->handle(); }
   MeritWidget& widget() { return *widget_; }
   Win32Form& form() { return *form_; }
@@ -42,7 +47,11 @@ class MeritProgram final : private MeritWindow::Events {
   SIZE sizeForDpi(UINT dpi) override;
   void dpiChanged(UINT dpi) override;
 
+  // Long enough for a working device to close, short enough not to be noticed.
+  static constexpr uint32_t kSoundEndMs = 250;
+
   std::optional<int> exitCode_;
+  std::unique_ptr<SoundThread> sound_;  // outlives the form that asks it for the knock
   std::unique_ptr<kit::Kit> kit_;
   std::unique_ptr<MeritWindow> window_;
   std::unique_ptr<Win32Form> form_;

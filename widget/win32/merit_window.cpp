@@ -98,7 +98,14 @@ LRESULT CALLBACK MeritWindow::windowProc(HWND window, UINT message, WPARAM wPara
     PostQuitMessage(0);
     return DefWindowProcW(window, message, wParam, lParam);
   }
-  return self->handle(window, message, wParam, lParam);
+  // Nothing may unwind into the system's message dispatch (it has no frames our runtime
+  // can pass): a handler that fails leaves the message to the system, and the program
+  // goes on.
+  try {
+    return self->handle(window, message, wParam, lParam);
+  } catch (...) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
 }
 
 LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

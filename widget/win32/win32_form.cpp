@@ -34,11 +34,12 @@ const uint16_t* utf16(const std::u16string& s) {
 }  // namespace
 
 Win32Form::Win32Form(HINSTANCE instance, HWND window, kit::Kit& kit,
-                     std::u16string programDirectory)
+                     std::u16string programDirectory, SoundThread& sound)
     : instance_(instance),
       window_(window),
       kit_(kit),
-      programDirectory_(std::move(programDirectory)) {}
+      programDirectory_(std::move(programDirectory)),
+      sound_(sound) {}
 
 bool Win32Form::createControls() {
   bool all = true;
@@ -213,12 +214,6 @@ std::optional<int32_t> Win32Form::openPopup(ScreenPoint at) {
 
 void Win32Form::updateCache() { kit_.updateCache(); }
 
-void Win32Form::playKnockSound(std::u16string_view path) { sound_.play(path); }
-
-void Win32Form::endProgram(int32_t exitCode) {
-  // At once, even while the sound thread is inside a multimedia call that may take
-  // seconds: no library's clean-up runs, so none can wait for that call either.
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
-}
+void Win32Form::closeWindow() { PostMessageW(window_, WM_CLOSE, 0, 0); }
 
 }  // namespace merit::win32

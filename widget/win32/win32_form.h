@@ -1,6 +1,6 @@
 // MeritForm on real Windows: the host window, the kit controls made from the form's
-// layout, Win32 timers under the period rule, the popup menu, the multimedia command
-// interface and the end of the process.
+// layout, Win32 timers under the period rule and the popup menu. The knock's sound is asked
+// of the program's sound thread.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +13,6 @@
 #include "kit.h"
 #include "menu_model.h"
 #include "merit_form.h"
-#include "knock_sound_service.h"
 #include "sound_thread.h"
 #include "timer_rule.h"
 
@@ -21,7 +20,8 @@ namespace merit::win32 {
 
 class Win32Form final : public MeritForm {
  public:
-  Win32Form(HINSTANCE instance, HWND window, kit::Kit& kit, std::u16string programDirectory);
+  Win32Form(HINSTANCE instance, HWND window, kit::Kit& kit, std::u16string programDirectory,
+            SoundThread& sound);
   Win32Form(const Win32Form&) = delete;
   Win32Form& operator=(const Win32Form&) = delete;
 
@@ -51,13 +51,12 @@ class Win32Form final : public MeritForm {
   ScreenPoint pressPosition() const override;
   std::optional<int32_t> openPopup(ScreenPoint at) override;
   void updateCache() override;
-  void playKnockSound(std::u16string_view path) override;
-  // Decodes the sound and prepares its device on the sound thread, ahead of the first knock.
-  void loadKnockSound(std::u16string_view path) { sound_.load(path); }
+  void playKnockSound(std::u16string_view path) override { sound_.play(path); }
   const std::u16string& programDirectory() const override { return programDirectory_; }
   // What the counter shows now (for screen readers, which also hear of each change).
   const std::u16string& counterText() const { return counterText_; }
-  void endProgram(int32_t exitCode) override;
+  // Posts the close that Escape, the close button and Alt+F4 send.
+  void closeWindow() override;
 
  private:
   static constexpr size_t kControls = 6;
@@ -77,8 +76,7 @@ class Win32Form final : public MeritForm {
                                               kit::TimerRule(0)};
   kit::MenuModel menu_{layout::kMenuItems};
   std::u16string counterText_{layout::kCounterText};
-  SoundThread sound_{std::make_unique<KnockSoundService>(),
-                     std::make_unique<Win32ThreadLauncher>()};
+  SoundThread& sound_;
 };
 
 }  // namespace merit::win32

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,21 +15,33 @@ namespace {
 using testing::RecordingForm;
 using Calls = std::vector<std::string>;
 
-TEST(Knock, RunsItsStepsInOrder) {
+// The calls that change something (reads left out), in order.
+Calls changes(const Calls& calls) {
+  Calls out;
+  for (const std::string& c : calls) {
+    if (c.rfind("set", 0) == 0 || c.rfind("play", 0) == 0 || c == "updateCache") out.push_back(c);
+  }
+  return out;
+}
+
+constexpr char kPlayRequest[] = R"(playKnockSound(C:\Program Files\Sandalby\木鱼.mp3))";
+
+// The sound is asked for first, so it starts as early as it can; the drawing is brought up
+// to date last, once every property has its new value. Between them the order shows
+// nowhere, so only what the writes leave behind is looked at.
+TEST(Knock, AsksForTheSoundFirstAndDrawsLast) {
   RecordingForm form;
   MeritWidget widget(form);
   widget.knock();
-  EXPECT_EQ(form.calls, (Calls{
-                            "programDirectory",
-                            R"(sound(open "C:\Program Files\Sandalby\木鱼.mp3" alias 木鱼))",
-                            "sound(play 木鱼 from 0)",
-                            "setTitle(Counter,今日功德：1)",
-                            "setTransparency(PlusOne,255)",
-                            "setTop(PlusOne,72)",
-                            "setPeriod(Swing,1)",
-                            "setPeriod(Float,0)",
-                            "updateCache",
-                        }));
+  Calls made = changes(form.calls);
+  ASSERT_GE(made.size(), 2u);
+  EXPECT_EQ(made.front(), kPlayRequest);
+  EXPECT_EQ(made.back(), "updateCache");
+  Calls between(made.begin() + 1, made.end() - 1);
+  std::sort(between.begin(), between.end());
+  EXPECT_EQ(between, (Calls{"setPeriod(Float,0)", "setPeriod(Swing,1)",
+                            "setTitle(Counter,今日功德：1)", "setTop(PlusOne,72)",
+                            "setTransparency(PlusOne,255)"}));
   // Both animation timers were stored running at 5.
   EXPECT_EQ(form.timerChanges, (Calls{"cancel(Swing)", "start(Swing,1)", "cancel(Float)"}));
   EXPECT_EQ(widget.state().meritCount, 1);
@@ -79,92 +90,50 @@ TEST(Knock, ResetsTheFadedLabelButLeavesTheStick) {
   EXPECT_EQ(form.heldPeriod(TimerName::Float), 0);
 }
 
-TEST(Knock, LaterKnocksRestartTheOpenSoundUnderTheSameAlias) {
-  RecordingForm form;
-  MeritWidget widget(form);
-  widget.knock();
-  form.clearLogs();
-  widget.knock();
-  widget.knock();
-  EXPECT_EQ(form.soundCommands(), (Calls{"play 木鱼 from 0", "play 木鱼 from 0"}));
-}
-
-TEST(Knock, SoundThatFailedIsOpenedAgainAtTheNextKnock) {
-  const std::u16string open = u"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼";
-  struct Case {
-    const char* name;
-    std::map<std::u16string, uint32_t> firstKnockResults;
-    Calls firstKnock;
+TEST(Knock, EveryKnockAsksForTheSoundBesideTheProgram) {
+  const struct {
+    const char16_t* directory;
+    const char* request;
   } cases[] = {
-      {"file missing at the first knock", {{open, 275}}, {"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼"}},
-      {"file opened but unplayable",
-       {{u"play 木鱼 from 0", 277}},
-       {"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼", "play 木鱼 from 0", "close 木鱼"}},
+      {u"C:\\Program Files\\Sandalby", kPlayRequest},
+      {u"C:", R"(playKnockSound(C:\木鱼.mp3))"},
+      {u"\\\\server\\功德 目录", R"(playKnockSound(\\server\功德 目录\木鱼.mp3))"},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     RecordingForm form;
+    form.directory = c.directory;
     MeritWidget widget(form);
-    form.soundResults = c.firstKnockResults;
-    widget.knock();
-    EXPECT_EQ(form.soundCommands(), c.firstKnock) << c.name;
-    // The file is good now: the next knock opens it and plays.
-    form.soundResults.clear();
-    form.clearLogs();
-    widget.knock();
-    EXPECT_EQ(form.soundCommands(),
-              (Calls{"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼", "play 木鱼 from 0"}))
-        << c.name;
+    for (int i = 0; i < 3; ++i) widget.knock();
+    Calls requests;
+    for (const std::string& call : form.calls) {
+      if (call.rfind("playKnockSound(", 0) == 0) requests.push_back(call);
+    }
+    EXPECT_EQ(requests, Calls(3, c.request)) << c.request;
   }
 }
 
-TEST(Knock, FileThatGoesAwayOrChangesIsClosedAndOpenedAfresh) {
-  const std::string open = R"(open "C:\Program Files\Sandalby\木鱼.mp3" alias 木鱼)";
-  RecordingForm form;
-  MeritWidget widget(form);
-  struct Step {
-    const char* what;
-    std::optional<FileStamp> file;
-    Calls commands;
-  } steps[] = {
-      {"first knock", FileStamp{4179, 1}, {open, "play 木鱼 from 0"}},
-      {"same file", FileStamp{4179, 1}, {"play 木鱼 from 0"}},
-      {"file deleted", std::nullopt, {"close 木鱼"}},
-      {"still gone", std::nullopt, {}},
-      {"put back", FileStamp{4179, 7}, {open, "play 木鱼 from 0"}},
-      {"replaced", FileStamp{9000, 8}, {"close 木鱼", open, "play 木鱼 from 0"}},
-  };
-  for (const Step& step : steps) {
-    form.soundFile = step.file;
-    form.clearLogs();
-    widget.knock();
-    EXPECT_EQ(form.soundCommands(), step.commands) << step.what;
-  }
-  EXPECT_EQ(widget.state().meritCount, 6);
-}
-
-TEST(Knock, WithoutTheSoundFileEverythingElseIsTheSame) {
-  RecordingForm withSound, silent;
-  silent.soundResults = {{u"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼", 275},
-                         {u"play 木鱼 from 0", 263}};
-  MeritWidget a(withSound), b(silent);
+// A sound request that fails (the thread's hand-over cannot allocate, say) costs that
+// knock its sound and nothing else: the labels, the swing and the count are as with sound,
+// and the next knock asks again.
+TEST(Knock, AFailingSoundRequestCostsTheKnockItsSoundOnly) {
+  RecordingForm withSound, failing;
+  failing.soundFails = true;
+  MeritWidget a(withSound), b(failing);
   for (int i = 0; i < 3; ++i) {
     a.knock();
     b.knock();
   }
-  // The sound commands differ (the silent one keeps trying to open); nothing else does.
-  auto withoutSound = [](const Calls& calls) {
-    Calls out;
-    for (const std::string& c : calls) {
-      if (c.rfind("sound(", 0) != 0) out.push_back(c);
-    }
-    return out;
-  };
-  EXPECT_EQ(withoutSound(silent.calls), withoutSound(withSound.calls));
-  EXPECT_EQ(silent.soundCommands().size(), 3u);
-  EXPECT_EQ(silent.timerChanges, withSound.timerChanges);
+  EXPECT_EQ(failing.calls, withSound.calls);
+  EXPECT_EQ(failing.timerChanges, withSound.timerChanges);
   EXPECT_EQ(b.state().meritCount, 3);
-  EXPECT_EQ(silent.control(ControlName::Counter).title,
-            withSound.control(ControlName::Counter).title);
+  EXPECT_EQ(testing::utf8(failing.control(ControlName::Counter).title), "今日功德：3");
+  EXPECT_EQ(failing.control(ControlName::PlusOne).transparency, 255);
+  EXPECT_EQ(failing.heldPeriod(TimerName::Swing), 1);
+  failing.soundFails = false;
+  failing.clearLogs();
+  b.knock();
+  EXPECT_EQ(changes(failing.calls).front(), kPlayRequest);
+  EXPECT_EQ(b.state().meritCount, 4);
 }
 
 }  // namespace

@@ -70,11 +70,11 @@ TEST_F(MenuTest, KeyboardOpensTheSameMenuAtAGivenPointWithoutThePointer) {
   EXPECT_EQ(form.lastPopupEntries, entries(false));
 }
 
-TEST_F(MenuTest, ExitEndsAtOnceWithZeroEvenWithAutoMeritOn) {
+TEST_F(MenuTest, ExitClosesTheWindowEvenWithAutoMeritOn) {
   widget.chooseMenuItem(kAutoMeritCommand);
   rightClick(kExitCommand);
-  EXPECT_EQ(form.calls, (Calls{"cursor", "cursor", "openPopup(700,801)", "endProgram(0)"}));
-  EXPECT_EQ(form.exitCode, 0);
+  EXPECT_EQ(form.calls, (Calls{"cursor", "cursor", "openPopup(700,801)", "closeWindow"}));
+  EXPECT_EQ(form.closeRequests, 1);
   EXPECT_EQ(widget.state().meritCount, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "recording_form.h"
 
+#include <stdexcept>
 #include <variant>
 
 #include "control_position.h"
@@ -182,16 +183,9 @@ std::optional<int32_t> RecordingForm::openPopup(ScreenPoint at) {
 
 void RecordingForm::updateCache() { log("updateCache"); }
 
-void RecordingForm::playKnockSound(std::u16string_view path) { sound_.play(*this, *this, path); }
-
-std::optional<FileStamp> RecordingForm::fileStamp(std::u16string_view) const {
-  return soundFile;
-}
-
-uint32_t RecordingForm::sendSoundCommand(std::u16string_view command) {
-  log("sound(" + utf8(command) + ")");
-  const auto found = soundResults.find(std::u16string(command));
-  return found == soundResults.end() ? 0 : found->second;
+void RecordingForm::playKnockSound(std::u16string_view path) {
+  log("playKnockSound(" + utf8(path) + ")");
+  if (soundFails) throw std::runtime_error("the sound request failed");
 }
 
 const std::u16string& RecordingForm::programDirectory() const {
@@ -199,9 +193,9 @@ const std::u16string& RecordingForm::programDirectory() const {
   return directory;
 }
 
-void RecordingForm::endProgram(int32_t code) {
-  log("endProgram(" + std::to_string(code) + ")");
-  exitCode = code;
+void RecordingForm::closeWindow() {
+  log("closeWindow");
+  ++closeRequests;
 }
 
 }  // namespace merit::testing

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "knock_sound.h"
 #include "menu_model.h"
 #include "merit_form.h"
 #include "timer_rule.h"
@@ -20,9 +19,8 @@ namespace merit::testing {
 
 std::string utf8(std::u16string_view text);
 
-// The knock's sound runs through the shipped player, synchronously, against the fake's
-// own command log and file.
-class RecordingForm final : public MeritForm, public SoundCommandSink, public FileProbe {
+// The knock's sound is recorded as the request the program hands to its sound thread.
+class RecordingForm final : public MeritForm {
  public:
   // Everything as stored in the form; the window at (100, 200).
   RecordingForm();
@@ -46,11 +44,10 @@ class RecordingForm final : public MeritForm, public SoundCommandSink, public Fi
   ScreenPoint pressPosition() const override;
   std::optional<int32_t> openPopup(ScreenPoint at) override;
   void updateCache() override;
+  // Logged as "playKnockSound(path)"; throws, after logging, while soundFails is set.
   void playKnockSound(std::u16string_view path) override;
-  uint32_t sendSoundCommand(std::u16string_view command) override;
-  std::optional<FileStamp> fileStamp(std::u16string_view path) const override;
   const std::u16string& programDirectory() const override;
-  void endProgram(int32_t exitCode) override;
+  void closeWindow() override;
 
   // Every call in order, as "name(arguments)"; const reads log too.
   mutable std::vector<std::string> calls;
@@ -61,20 +58,11 @@ class RecordingForm final : public MeritForm, public SoundCommandSink, public Fi
     calls.clear();
     timerChanges.clear();
   }
-  // The sound commands among the calls, in order.
-  std::vector<std::string> soundCommands() const {
-    std::vector<std::string> out;
-    for (const std::string& c : calls) {
-      if (c.rfind("sound(", 0) == 0) out.push_back(c.substr(6, c.size() - 7));
-    }
-    return out;
-  }
 
   // Scripted answers.
   mutable std::deque<ScreenPoint> cursorReads;  // one per read; the last one stays
   std::optional<int32_t> popupChoice;
-  std::map<std::u16string, uint32_t> soundResults;  // 0 for commands not listed
-  std::optional<FileStamp> soundFile = FileStamp{4179, 1};  // what fileStamp() finds
+  bool soundFails = false;
   std::u16string directory = u"C:\\Program Files\\Sandalby";
 
   // The held state, read and set up without logging.
@@ -90,12 +78,11 @@ class RecordingForm final : public MeritForm, public SoundCommandSink, public Fi
 
   // What the handlers left behind.
   std::vector<kit::PopupEntry> lastPopupEntries;
-  std::optional<int32_t> exitCode;
+  int closeRequests = 0;
 
  private:
   void log(std::string call) const { calls.push_back(std::move(call)); }
 
-  KnockSound sound_{u"木鱼"};
   std::map<ControlName, ControlState> controls_;
   std::map<TimerName, kit::TimerRule> timers_;
   kit::MenuModel menu_;
