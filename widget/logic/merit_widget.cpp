@@ -7,6 +7,7 @@
 #include "exui_abi.h"
 #include "form_layout.h"
 #include "numeric_conversion.h"
+#include "skipping_failure.h"
 
 namespace merit {
 namespace {
@@ -25,26 +26,18 @@ constexpr double kLiftStep = 1.0;
 // Two's-complement wrap after the largest count, without signed overflow.
 int32_t nextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u); }
 
-// A step of the knock that fails (the sound request, or the memory for a text) is skipped;
-// the rest of the knock, and the count, go on.
-template <class Step>
-void skipIfFailing(Step step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 void MeritWidget::knock() {
-  skipIfFailing([&] {
+  // A step that fails (the sound request, or the memory for a text) is skipped; the rest
+  // of the knock, and the count, go on.
+  skippingFailure([&] {
     const std::u16string path = form_.programDirectory() + std::u16string(layout::kKnockSoundFile);
     form_.playKnockSound(path);
   });
   // The label shows the true count: the n-th knock writes n.
   const int32_t count = nextCount(state_.meritCount);
-  skipIfFailing([&] { form_.setTitle(ControlName::Counter, counterText(count)); });
+  skippingFailure([&] { form_.setTitle(ControlName::Counter, counterText(count)); });
   form_.setTransparency(ControlName::PlusOne, kOpaque);
   form_.setTop(ControlName::PlusOne, layout::kPlusOneStartTop);
   form_.setPeriod(TimerName::Swing, kSwingPeriod);

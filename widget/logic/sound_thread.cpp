@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "skipping_failure.h"
+
 namespace merit {
 namespace {
 
@@ -17,16 +19,6 @@ class Held {
  private:
   RequestLock& lock_;
 };
-
-// A request that fails is skipped, and the thread serves the next one: whatever a decoder
-// or driver throws stays on this thread.
-template <class Call>
-void skippingFailure(Call call) {
-  try {
-    call();
-  } catch (...) {
-  }
-}
 
 }  // namespace
 
@@ -95,15 +87,12 @@ void SoundThread::serve(const std::shared_ptr<State>& state) {
       load = std::exchange(state->load, std::nullopt);
       play = std::exchange(state->play, std::nullopt);
     }
+    // A request that fails is skipped, and the thread serves the next one: whatever a
+    // decoder or driver throws stays on this thread.
     if (load) skippingFailure([&] { service.load(*load); });
     if (play) skippingFailure([&] { service.play(*play); });
     if (load || play) continue;
-    bool waited = false;
-    skippingFailure([&] {
-      service.waitForWork();
-      waited = true;
-    });
-    if (!waited) {
+    if (!skippingFailure([&] { service.waitForWork(); })) {
       // A service that cannot wait would have this loop run flat out: the program goes on
       // without sound instead.
       Held held(*state->lock);
