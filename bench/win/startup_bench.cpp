@@ -21,6 +21,7 @@
 #include "module_path.h"
 #include "png_decode.h"
 #include "program_directory.h"
+#include "quiet_window_events.h"
 #include "resource_ids.h"
 #include "win32_form.h"
 #include "win32_threads.h"
@@ -78,19 +79,6 @@ double firstText() {
   DeleteObject(font);
   return nowMs() - start;
 }
-
-// Only start-up is timed: the window hands its messages on to nothing.
-struct NoEvents final : merit::win32::MeritWindow::Events {
-  void timer(UINT_PTR) override {}
-  bool key(UINT, WPARAM, LPARAM) override { return false; }
-  bool contextMenu(LPARAM) override { return false; }
-  std::optional<LRESULT> accessibleObject(WPARAM, LPARAM) override { return std::nullopt; }
-  SIZE sizeForDpi(UINT) override {
-    return {merit::layout::kWindowWidth, merit::layout::kWindowHeight};
-  }
-  void dpiChanged(UINT) override {}
-};
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -123,7 +111,7 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   using namespace merit;
-  NoEvents noEvents;
+  win32::QuietWindowEvents noEvents;  // only start-up is timed: messages go to nothing
   const std::u16string directory = programDirectory(win32::modulePath());
   kit::Kit kit(kit::loadEngine(directory));
   step("engineLoad");

@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "merit_window.h"
 #include "module_path.h"
 #include "program_directory.h"
+#include "quiet_window_events.h"
 #include "sound_thread.h"
 #include "win32_form.h"
 
@@ -30,7 +30,7 @@ FILE* logFile = nullptr;
   throw std::runtime_error(what);
 }
 
-struct ThrowingEvents final : merit::win32::MeritWindow::Events {
+struct ThrowingEvents final : merit::win32::QuietWindowEvents {
   bool ticked = false;
   void timer(UINT_PTR) override {
     if (ticked) return;
@@ -41,12 +41,6 @@ struct ThrowingEvents final : merit::win32::MeritWindow::Events {
     if (message == WM_KEYDOWN && key == VK_SPACE) noteAndThrow("key");
     return false;
   }
-  bool contextMenu(LPARAM) override { return false; }
-  std::optional<LRESULT> accessibleObject(WPARAM, LPARAM) override { return std::nullopt; }
-  SIZE sizeForDpi(UINT) override {
-    return {merit::layout::kWindowWidth, merit::layout::kWindowHeight};
-  }
-  void dpiChanged(UINT) override {}
 };
 
 }  // namespace
