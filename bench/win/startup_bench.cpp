@@ -87,6 +87,8 @@ struct NoEvents final : merit::win32::MeritWindow::Events {
     return {merit::layout::kWindowWidth, merit::layout::kWindowHeight};
   }
   void dpiChanged(UINT) override {}
+  void focused() override {}
+  void destroyed() override {}
 };
 
 }  // namespace

@@ -33,8 +33,8 @@ class Args {
     if (word.empty() || *end != L'\0') fail(L"not a number: " + word);
     return static_cast<int32_t>(value);
   }
-  kit::ControlRect rect() {
-    kit::ControlRect r;
+  kit::LayoutRect rect() {
+    kit::LayoutRect r;
     r.left = number();
     r.top = number();
     r.width = number();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "form_layout.h"
 #include "keyboard_commands.h"
 #include "kit.h"
 #include "merit_accessible.h"
@@ -41,8 +42,15 @@ class MeritProgram final : private MeritWindow::Events {
   std::optional<LRESULT> accessibleObject(WPARAM wParam, LPARAM lParam) override;
   SIZE sizeForDpi(UINT dpi) override;
   void dpiChanged(UINT dpi) override;
+  void focused() override;
+  void destroyed() override;
+  // The client area at a DPI, in device pixels.
+  SIZE clientForDpi(UINT dpi) const;
 
   std::optional<int> exitCode_;
+  // The client area in layout units, fixed once: every DPI's is this scaled.
+  layout::Extent clientArea_ = layout::clientArea(
+      {MeritWindow::frameSize(kit::kLayoutDpi).cx, MeritWindow::frameSize(kit::kLayoutDpi).cy});
   std::unique_ptr<kit::Kit> kit_;
   std::unique_ptr<MeritWindow> window_;
   std::unique_ptr<Win32Form> form_;
