@@ -156,6 +156,7 @@ class Image:
 DPI_KEYS = (r"HKCU\Control Panel\Desktop",
             r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts")
 FONT_REPLACEMENTS_KEY = r"HKCU\Software\Wine\Fonts\Replacements"
+COLOURS_KEY = r"HKCU\Control Panel\Colors"
 FONT_REPLACEMENTS = {"微软雅黑": "WenQuanYi Micro Hei", "Microsoft YaHei": "WenQuanYi Micro Hei"}
 
 
@@ -182,12 +183,14 @@ def alsa_file_device(pcm, file):
 
 
 class Bench:
-    def __init__(self, desktop=(1024, 768), dpi=96, font_replacements=True):
+    def __init__(self, desktop=(1024, 768), dpi=96, font_replacements=True, colours=None):
         """dpi: the prefix's LogPixels. font_replacements: whether the labels' face names
-        the CJK font (as tools/wine-prefix.sh sets it up) or is missing."""
+        the CJK font (as tools/wine-prefix.sh sets it up) or is missing. colours: system
+        colours by their registry names ({"ButtonFace": "0 0 0"}), the rest Wine's own."""
         self.desktop = desktop
         self.dpi = dpi
         self.font_replacements = font_replacements
+        self.colours = dict(colours or {})
         self.slot = _slot()
         self.prefix = _prefix_for(self.slot)
         self.home = Path(tempfile.mkdtemp(prefix="sandalby-bench-"))
@@ -260,12 +263,15 @@ class Bench:
         self.wine("reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "Default",
                   "/d", f"{w}x{h}", "/f")
 
-    def configure(self, dpi=None, font_replacements=None):
-        """Changes the prefix's settings for the programs started from now on."""
+    def configure(self, dpi=None, font_replacements=None, colours=None):
+        """Changes the prefix's settings for the programs started from now on ({} for
+        Wine's own colours)."""
         if dpi is not None:
             self.dpi = dpi
         if font_replacements is not None:
             self.font_replacements = font_replacements
+        if colours is not None:
+            self.colours = dict(colours)
         for p in self.programs:
             p.kill()
         self.programs.clear()
@@ -275,11 +281,13 @@ class Bench:
         """The slot's prefix keeps what the last bench on it asked for: the registry is
         written only where that differs, then the wineserver restarted to read it."""
         state_file = self.prefix / ".sandalby-bench-settings.json"
-        wanted = {"dpi": self.dpi, "font_replacements": self.font_replacements}
+        wanted = {"dpi": self.dpi, "font_replacements": self.font_replacements,
+                  "colours": self.colours}
+        prepared = {"dpi": 96, "font_replacements": True, "colours": {}}
         try:
-            state = json.loads(state_file.read_text())
+            state = {**prepared, **json.loads(state_file.read_text())}
         except (OSError, ValueError):
-            state = {"dpi": 96, "font_replacements": True}  # as the prefix is prepared
+            state = prepared
         if state == wanted:
             return
         if state["dpi"] != self.dpi:
@@ -292,6 +300,11 @@ class Bench:
                     self._reg("add", FONT_REPLACEMENTS_KEY, "/v", face, "/d", font, "/f")
                 else:
                     self.wine("reg", "delete", FONT_REPLACEMENTS_KEY, "/v", face, "/f")
+        for name in set(state["colours"]) | set(self.colours):
+            if name in self.colours:
+                self._reg("add", COLOURS_KEY, "/v", name, "/d", self.colours[name], "/f")
+            else:  # back to Wine's own
+                self.wine("reg", "delete", COLOURS_KEY, "/v", name, "/f")
         self._kill_wine()
         # Written anew, never through the hard link a prefix clone shares with its base.
         fresh = state_file.with_suffix(".new")
