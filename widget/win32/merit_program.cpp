@@ -33,6 +33,8 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
 
   kit_ = std::make_unique<kit::Kit>(kit::loadEngine(directory));
 
+  const SIZE frameAt96 = MeritWindow::frameSize(kit::kLayoutDpi);
+  clientArea_ = layout::clientArea({frameAt96.cx, frameAt96.cy});
   // Created at the 96-dpi size, then sized and centred at the DPI it turned out to have.
   window_ = std::make_unique<MeritWindow>(
       instance, layout::centredLeft(GetSystemMetrics(SM_CXSCREEN)),

@@ -49,8 +49,7 @@ class MeritProgram final : private MeritWindow::Events {
 
   std::optional<int> exitCode_;
   // The client area in layout units, fixed once: every DPI's is this scaled.
-  layout::Extent clientArea_ = layout::clientArea(
-      {MeritWindow::frameSize(kit::kLayoutDpi).cx, MeritWindow::frameSize(kit::kLayoutDpi).cy});
+  layout::Extent clientArea_;
   std::unique_ptr<kit::Kit> kit_;
   std::unique_ptr<MeritWindow> window_;
   std::unique_ptr<Win32Form> form_;
