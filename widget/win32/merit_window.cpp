@@ -141,7 +141,7 @@ LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_GETDPISCALEDSIZE:
       // The size for the new DPI is the program's own, not the old one scaled.
       if (events_) {
-        *reinterpret_cast<SIZE*>(lParam) = events_->sizeForDpi(LOWORD(wParam));  // the whole DPI
+        *reinterpret_cast<SIZE*>(lParam) = events_->sizeForDpi(LOWORD(wParam));
         return TRUE;
       }
       break;
