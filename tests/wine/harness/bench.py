@@ -186,7 +186,8 @@ class Bench:
     def __init__(self, desktop=(1024, 768), dpi=96, font_replacements=True, colours=None):
         """dpi: the prefix's LogPixels. font_replacements: whether the labels' face names
         the CJK font (as tools/wine-prefix.sh sets it up) or is missing. colours: system
-        colours by their registry names ({"ButtonFace": "0 0 0"}), the rest Wine's own."""
+        colours by their registry names ({"ButtonFace": "0 0 0"}); the others, and these
+        once set back, as the prefix has them."""
         self.desktop = desktop
         self.dpi = dpi
         self.font_replacements = font_replacements
@@ -265,7 +266,7 @@ class Bench:
 
     def configure(self, dpi=None, font_replacements=None, colours=None):
         """Changes the prefix's settings for the programs started from now on ({} for
-        Wine's own colours)."""
+        the prefix's own colours)."""
         if dpi is not None:
             self.dpi = dpi
         if font_replacements is not None:
@@ -288,7 +289,9 @@ class Bench:
             state = {**prepared, **json.loads(state_file.read_text())}
         except (OSError, ValueError):
             state = prepared
-        if state == wanted:
+        # The prefix's own values of the colours set here, to put back afterwards.
+        wanted["colours_before"] = dict(state.get("colours_before", {}))
+        if all(state.get(k) == v for k, v in wanted.items()):
             return
         if state["dpi"] != self.dpi:
             for key in DPI_KEYS:
@@ -300,17 +303,33 @@ class Bench:
                     self._reg("add", FONT_REPLACEMENTS_KEY, "/v", face, "/d", font, "/f")
                 else:
                     self.wine("reg", "delete", FONT_REPLACEMENTS_KEY, "/v", face, "/f")
-        for name in set(state["colours"]) | set(self.colours):
+        before = wanted["colours_before"]
+        for name in sorted(set(state["colours"]) | set(self.colours)):
             if name in self.colours:
+                if name not in before:
+                    before[name] = self._reg_value(COLOURS_KEY, name)
                 self._reg("add", COLOURS_KEY, "/v", name, "/d", self.colours[name], "/f")
-            else:  # back to Wine's own
-                self.wine("reg", "delete", COLOURS_KEY, "/v", name, "/f")
+            elif name in before:
+                original = before.pop(name)
+                if original is None:
+                    self.wine("reg", "delete", COLOURS_KEY, "/v", name, "/f")
+                else:
+                    self._reg("add", COLOURS_KEY, "/v", name, "/d", original, "/f")
         self._kill_wine()
         # Written anew, never through the hard link a prefix clone shares with its base.
         fresh = state_file.with_suffix(".new")
         fresh.write_text(json.dumps(wanted))
         fresh.replace(state_file)
         subprocess.run(["wineserver", "-p"], env=self.env(), check=True)
+
+    def _reg_value(self, key, name):
+        """A string value of the registry, or None where there is none."""
+        result = self.wine("reg", "query", key, "/v", name)
+        for line in result.stdout.decode("utf-8", "replace").splitlines():
+            parts = line.split(None, 2)
+            if len(parts) == 3 and parts[0] == name and parts[1] == "REG_SZ":
+                return parts[2].strip()
+        return None
 
     def _reg(self, *args):
         result = self.wine("reg", *args)
