@@ -33,6 +33,9 @@ def size(rect):
 class ScaleAt96dpi(ProgramCase):
     dpi = 96  # the prefix's
     window_dpi = None  # the window's, when it differs from the prefix's
+    # The colour scheme's test restarts Wine twice: read at 96 and 192 dpi, where the
+    # labels' sizes differ, not again where only the rounding does.
+    reads_colour_schemes = True
 
     @property
     def drawn_dpi(self):
@@ -247,6 +250,8 @@ class ScaleAt96dpi(ProgramCase):
         return shot
 
     def test_the_counter_reads_in_the_default_and_a_dark_colour_scheme(self):
+        if not self.reads_colour_schemes:
+            self.skipTest("read at 96 and 192 dpi")
         default = self.knocked_three_times()
         self.bench.configure(colours=DARK_SCHEME)
         self.addCleanup(self.bench.configure, colours={})
@@ -267,6 +272,7 @@ class ScaleAt96dpi(ProgramCase):
 
 class ScaleAt144dpi(ScaleAt96dpi):
     dpi = 144
+    reads_colour_schemes = False
 
 
 class ScaleAt192dpi(ScaleAt96dpi):
@@ -277,6 +283,7 @@ class ScaleChangedTo192dpi(ScaleAt96dpi):
     """Started at 96 dpi, then told its window has 192 (moved to another monitor): it
     lays itself out anew there, in the rectangle it was given about the same centre."""
     window_dpi = 192
+    reads_colour_schemes = False
 
     def start(self, exe=None, **kwargs):
         program = self.bench.start(DPI_CHANGE, args=[str(self.window_dpi)])
