@@ -36,14 +36,27 @@ inline UINT windowDpi(HWND window) {
   return dpi ? dpi : systemDpi();
 }
 
-// The outer rectangle for a client rectangle, with the frame drawn at dpi. Without the
-// per-monitor function the frame is the system DPI's, which is then every window's DPI.
-inline RECT outerRectForDpi(RECT client, DWORD style, DWORD exStyle, UINT dpi) {
-  using Fn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static const Fn forDpi = user32Function<Fn>("AdjustWindowRectExForDpi");
-  if (!forDpi || !forDpi(&client, style, FALSE, exStyle, dpi))
-    AdjustWindowRectEx(&client, style, FALSE, exStyle);
-  return client;
+// The new DPI that WM_DPICHANGED brings, read the same way wherever it is handled (both
+// words hold it; the vertical one is what fonts are sized by).
+inline UINT dpiOfDpiChanged(WPARAM wParam) { return HIWORD(wParam); }
+
+using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+inline AdjustForDpiFn adjustWindowRectForDpi() {
+  static const AdjustForDpiFn forDpi = user32Function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
+  return forDpi;
+}
+
+// The frame's width and height around a client area at dpi. Without the per-monitor
+// function (Windows 7, 8.1) every window has the system's DPI and its frame; a frame at
+// another DPI is then the system's scaled, the nearest there is.
+inline SIZE frameSizeForDpi(DWORD style, DWORD exStyle, UINT dpi) {
+  RECT r{0, 0, 0, 0};
+  const AdjustForDpiFn forDpi = adjustWindowRectForDpi();
+  if (forDpi && forDpi(&r, style, FALSE, exStyle, dpi)) return {r.right - r.left, r.bottom - r.top};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  const int system = static_cast<int>(systemDpi());
+  const int at = static_cast<int>(dpi);
+  return {MulDiv(r.right - r.left, at, system), MulDiv(r.bottom - r.top, at, system)};
 }
 
 }  // namespace winapi

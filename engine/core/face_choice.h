@@ -1,11 +1,15 @@
 // Which installed face draws a label: its own where it has the text's glyphs, else the
 // first common CJK UI face that has them, else any face listed for GB2312. Asked of a
-// probe (GDI in the engine, a fake in the tests); each face and text is decided once.
+// probe (GDI in the engine, a fake in the tests). What the probe answers is kept: whether
+// each face is installed, which characters it has glyphs for, the GB2312 faces (listed
+// once); and each decision is kept for its face and set of characters, so a new count of
+// the same digits asks nothing, and a new digit asks only about that digit.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,8 +22,8 @@ class FontProbe {
   virtual ~FontProbe() = default;
   // An empty face stands for the system's, which is always there.
   virtual bool installed(const std::u16string& face) = 0;
-  // The installed face has a glyph for every character of text.
-  virtual bool hasGlyphs(const std::u16string& face, const std::u16string& text) = 0;
+  // For each character of text, whether the installed face has a glyph for it.
+  virtual std::vector<bool> glyphs(const std::u16string& face, const std::u16string& text) = 0;
   // The faces the system lists for the GB2312 character set, in its order.
   virtual std::vector<std::u16string> gb2312Faces() = 0;
 };
@@ -39,11 +43,21 @@ class FaceChoice {
   const std::u16string& faceFor(const std::u16string& requested, const std::u16string& text);
 
  private:
-  std::u16string decide(const std::u16string& requested, const std::u16string& text);
+  struct Face {
+    std::optional<bool> installed;  // asked only where it matters
+    std::map<char16_t, bool> glyphs;  // the characters asked about so far
+  };
+  std::u16string decide(const std::u16string& requested, const std::u16string& characters);
+  // The face has glyphs for all of `characters` (distinct, sorted); only characters not
+  // asked about before go to the probe. A listed face is installed, so not asked.
+  bool covers(const std::u16string& name, const std::u16string& characters, bool mustBeInstalled);
 
-  // Counter texts are new at every knock: the decisions kept are bounded.
-  static constexpr size_t kMaxDecisions = 64;
   FontProbe& probe_;
+  std::map<std::u16string, Face> faces_;
+  std::optional<std::vector<std::u16string>> gb2312_;
+  // Keyed by the requested face and the text's distinct characters. Bounded, though the
+  // sets a counter's texts make are few.
+  static constexpr size_t kMaxDecisions = 256;
   std::map<std::pair<std::u16string, std::u16string>, std::u16string> decided_;
 };
 

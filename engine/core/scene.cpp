@@ -12,7 +12,9 @@
 namespace exui {
 
 Scene::Scene(TextRasterizer& text, uint32_t backgroundArgb)
-    : text_(text), background_(backgroundArgb) {}
+    : text_(text) {
+  colours_.background = backgroundArgb;
+}
 
 Scene::~Scene() = default;
 
@@ -125,9 +127,16 @@ void Scene::setTitle(Control* c, std::string bytes, std::u16string text) {
 }
 
 void Scene::setBackground(uint32_t argb) {
-  if (argb == background_) return;
-  background_ = argb;
+  if (argb == colours_.background) return;
+  colours_.background = argb;
   dirty_ = kEverything;
+}
+
+bool Scene::setSystemColours(const SystemColours& colours) {
+  if (colours == colours_) return false;
+  colours_ = colours;
+  dirty_ = kEverything;  // a scheme change is rare: everything is drawn anew
+  return true;
 }
 
 void Scene::setTextDpi(int32_t dpi) {
@@ -163,14 +172,14 @@ void Scene::drawLabel(Image& target, Rect clip, Control& c) {
   const Rect box = c.settings.bounds;
   const Point at{box.left + ((box.width() - c.mask.width) >> 1),
                  box.top + ((box.height() - c.mask.height) >> 1)};
-  drawMask(target, clip, c.mask, at, c.settings.textColor,
+  drawMask(target, clip, c.mask, at, readableTextColour(c.settings.textColor, colours_),
            static_cast<uint32_t>(c.settings.transparency));
 }
 
 void Scene::render(Image& target, Rect area) {
   const Rect clip = area.intersected(target.rect());
   if (clip.empty()) return;
-  fillRect(target, clip, background_);
+  fillRect(target, clip, colours_.background);
   for (const auto& control : controls_) {
     const Rect part = clip.intersected(control->settings.bounds);
     if (part.empty() || !visible(*control)) continue;

@@ -8,6 +8,7 @@
 
 #include "exui_abi.h"
 #include "image.h"
+#include "label_colour.h"
 #include "text_rasterizer.h"
 
 namespace exui {
@@ -63,6 +64,10 @@ class Scene {
   // Where a picture is drawn at angle 0, in client pixels.
   Rect pictureRect(const Control* c) const;
   void setBackground(uint32_t argb);
+  // The colour scheme: the background, and what labels whose stored colour would be
+  // unreadable on it (or all of them, in high contrast) are drawn in. True when it is
+  // another than before.
+  bool setSystemColours(const SystemColours& colours);
   // The DPI the labels' points are drawn at (the host window's); a change redraws them.
   void setTextDpi(int32_t dpi);
 
@@ -88,7 +93,7 @@ class Scene {
   void drawLabel(Image& target, Rect clip, Control& c);
 
   TextRasterizer& text_;
-  uint32_t background_;
+  SystemColours colours_;
   int32_t textDpi_ = 96;
   std::vector<std::unique_ptr<Control>> controls_;  // creation order = drawing order
   Rect dirty_;

@@ -37,12 +37,9 @@ GdiFontProbe::GdiFontProbe() : dc_(CreateCompatibleDC(nullptr)) {}
 
 bool GdiFontProbe::installed(const std::u16string& face) {
   if (face.empty()) return true;
-  auto known = installed_.find(face);
-  if (known != installed_.end()) return known->second;
   bool found = false;
   LOGFONTW lf = logFont(face, DEFAULT_CHARSET);
   if (dc_) EnumFontFamiliesExW(dc_.get(), &lf, noteFound, reinterpret_cast<LPARAM>(&found), 0);
-  installed_.emplace(face, found);
   return found;
 }
 
@@ -53,17 +50,18 @@ HFONT GdiFontProbe::fontFor(const std::u16string& face) {
   return fonts_.emplace(face, winapi::UniqueFont(CreateFontIndirectW(&lf))).first->second.get();
 }
 
-bool GdiFontProbe::hasGlyphs(const std::u16string& face, const std::u16string& text) {
-  if (text.empty()) return true;
+std::vector<bool> GdiFontProbe::glyphs(const std::u16string& face, const std::u16string& text) {
+  std::vector<bool> has(text.size(), false);
   HFONT font = fontFor(face);
-  if (!dc_ || !font) return false;
+  if (text.empty() || !dc_ || !font) return has;
   winapi::SelectedObject selected(dc_.get(), font);
-  std::vector<WORD> glyphs(text.size());
+  std::vector<WORD> indices(text.size());
   const DWORD done = GetGlyphIndicesW(dc_.get(), winapi::wideChars(text),
-                                      static_cast<int>(text.size()), glyphs.data(),
+                                      static_cast<int>(text.size()), indices.data(),
                                       GGI_MARK_NONEXISTING_GLYPHS);
-  if (done == GDI_ERROR) return false;
-  return std::none_of(glyphs.begin(), glyphs.end(), [](WORD g) { return g == 0xFFFF; });
+  if (done == GDI_ERROR) return has;
+  for (size_t i = 0; i < text.size(); ++i) has[i] = indices[i] != 0xFFFF;
+  return has;
 }
 
 std::vector<std::u16string> GdiFontProbe::gb2312Faces() {

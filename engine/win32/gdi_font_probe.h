@@ -17,14 +17,13 @@ class GdiFontProbe final : public FontProbe {
  public:
   GdiFontProbe();
   bool installed(const std::u16string& face) override;
-  bool hasGlyphs(const std::u16string& face, const std::u16string& text) override;
+  std::vector<bool> glyphs(const std::u16string& face, const std::u16string& text) override;
   std::vector<std::u16string> gb2312Faces() override;
 
  private:
   HFONT fontFor(const std::u16string& face);
 
   winapi::UniqueMemoryDc dc_;
-  std::map<std::u16string, bool> installed_;
   std::map<std::u16string, winapi::UniqueFont> fonts_;
 };
 

@@ -23,10 +23,18 @@
 namespace exui::win32 {
 namespace {
 
-uint32_t buttonFace() {
-  COLORREF c = GetSysColor(COLOR_BTNFACE);
+uint32_t systemColour(int index) {
+  const COLORREF c = GetSysColor(index);
   return 0xFF000000u | (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) |
          GetBValue(c);
+}
+
+SystemColours systemColours() {
+  HIGHCONTRASTW contrast{};
+  contrast.cbSize = sizeof contrast;
+  const bool high = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+                    (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+  return {systemColour(COLOR_BTNFACE), systemColour(COLOR_BTNTEXT), high};
 }
 
 Size dragThreshold() {
@@ -46,7 +54,8 @@ int32_t eventCode(ControlKind kind, int32_t event) {
 }  // namespace
 
 HostSurface::HostSurface(HWND window)
-    : window_(window), scene_(text_, buttonFace()), tracker_(dragThreshold(), scene_) {
+    : window_(window), scene_(text_, 0), tracker_(dragThreshold(), scene_) {
+  scene_.setSystemColours(systemColours());
   scene_.setTextDpi(static_cast<int32_t>(winapi::windowDpi(window_)));
   // A window whose procedure cannot be taken over stays unattached; the engine then
   // refuses controls on it rather than handing out ones that never paint or hear input.
@@ -126,7 +135,7 @@ void HostSurface::deliver() {
   }
 }
 
-LRESULT HostSurface::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT HostSurface::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
       paint();
@@ -134,12 +143,12 @@ LRESULT HostSurface::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;  // the back buffer covers the whole client area
     case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:  // high contrast turned on or off comes as a setting
       // Painted now: a program at rest asks for no drawing that would pick it up.
-      scene_.setBackground(buttonFace());
-      InvalidateRect(window_, nullptr, FALSE);
+      if (scene_.setSystemColours(systemColours())) InvalidateRect(window, nullptr, FALSE);
       break;
     case WM_DPICHANGED:  // seen before the window's own procedure lays the controls out anew
-      scene_.setTextDpi(HIWORD(wParam));
+      scene_.setTextDpi(static_cast<int32_t>(winapi::dpiOfDpiChanged(wParam)));
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -162,7 +171,7 @@ LRESULT HostSurface::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CallWindowProcW(next_, window_, message, wParam, lParam);
+  return CallWindowProcW(next_, window, message, wParam, lParam);
 }
 
 }  // namespace exui::win32

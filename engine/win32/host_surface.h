@@ -49,8 +49,9 @@ class HostSurface : public std::enable_shared_from_this<HostSurface> {
 
  private:
   friend LRESULT CALLBACK hookedWindowProc(HWND, UINT, WPARAM, LPARAM);
-  // A message to the window, handed on to its own procedure afterwards.
-  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // A message to the window, handed on to its own procedure afterwards with the window it
+  // came to: a handler may destroy the window, which clears window_ on the way.
+  LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void windowDestroyed() { window_ = nullptr; }
 
   void paint();

@@ -76,7 +76,7 @@ LRESULT CALLBACK hookedWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
   // Nothing may throw through the system's message dispatch: a paint whose back buffer
   // cannot be allocated leaves the window to its own procedure.
   try {
-    return host->handle(message, wParam, lParam);
+    return host->handle(window, message, wParam, lParam);
   } catch (...) {
     return CallWindowProcW(h.next, window, message, wParam, lParam);
   }

@@ -13,7 +13,7 @@ constexpr wchar_t kMissingEngineText[] = L"程序缺少界面运行库必须依�
 
 Kit* Kit::current_ = nullptr;
 
-KitControl::KitControl(Kit& kit, ExuiControl handle, ControlRect rect)
+KitControl::KitControl(Kit& kit, ExuiControl handle, LayoutRect rect)
     : kit_(kit), handle_(handle), rect_(rect) {
   kit_.controls_.push_back(this);
 }
@@ -37,10 +37,11 @@ void KitControl::setTop(int32_t top) {
   sendRect();
 }
 
+DeviceRect KitControl::deviceRect() const { return kit_.scale_.toDevice(rect_); }
+
 void KitControl::sendRect() {
-  const DeviceScale& s = kit_.scale_;
-  kit_.engine_->setRect(handle_, s.position(rect_.left), s.position(rect_.top),
-                        s.length(rect_.width), s.length(rect_.height));
+  const DeviceRect r = deviceRect();
+  kit_.engine_->setRect(handle_, r.left, r.top, r.width, r.height);
 }
 
 void KitControl::setTitle(const char* cp936) {
@@ -64,7 +65,7 @@ Kit::~Kit() {
   if (current_ == this) current_ = nullptr;
 }
 
-std::unique_ptr<KitControl> Kit::create(ControlKind kind, HWND host, ControlRect rect,
+std::unique_ptr<KitControl> Kit::create(ControlKind kind, HWND host, LayoutRect rect,
                                         const ExuiBinding& binding) {
   const unsigned bit = 1u << static_cast<unsigned>(kind);
   const bool firstOfKind = (triedKinds_ & bit) == 0;
@@ -76,9 +77,9 @@ std::unique_ptr<KitControl> Kit::create(ControlKind kind, HWND host, ControlRect
   ExuiCreateControlFn createFn = kind == ControlKind::Window       ? engine_->createWindow
                                  : kind == ControlKind::PictureBox ? engine_->createPictureBox
                                                                    : engine_->createLabel;
-  ExuiControl handle = createFn(0, host, scale_.position(rect.left), scale_.position(rect.top),
-                                scale_.length(rect.width), scale_.length(rect.height), onEvent,
-                                &binding);
+  const DeviceRect at = scale_.toDevice(rect);
+  ExuiControl handle =
+      createFn(0, host, at.left, at.top, at.width, at.height, onEvent, &binding);
   if (!handle) return nullptr;
   return std::make_unique<KitControl>(*this, handle, rect);
 }

@@ -20,22 +20,20 @@ namespace kit {
 
 using exui::ControlKind;
 
-// In the form's 96-dpi units; the engine gets them mapped to device pixels.
-struct ControlRect {
-  int32_t left = 0, top = 0, width = 0, height = 0;
-};
-
 class Kit;
 
 class KitControl {
  public:
-  KitControl(Kit& kit, ExuiControl handle, ControlRect rect);
+  KitControl(Kit& kit, ExuiControl handle, LayoutRect rect);
   KitControl(const KitControl&) = delete;
   KitControl& operator=(const KitControl&) = delete;
   ~KitControl();
 
   ExuiControl handle() const { return handle_; }
-  const ControlRect& rect() const { return rect_; }
+  // The box as the form has it, in layout units.
+  const LayoutRect& rect() const { return rect_; }
+  // The box as the engine draws it, in the window's client pixels at its DPI now.
+  DeviceRect deviceRect() const;
   // Positions are kept here, in layout units, and clamped; each change goes to the engine
   // as a new rectangle in device pixels.
   void setLeft(int32_t left);
@@ -56,7 +54,7 @@ class KitControl {
 
   Kit& kit_;
   ExuiControl handle_;
-  ControlRect rect_;
+  LayoutRect rect_;
 };
 
 class Kit {
@@ -69,7 +67,7 @@ class Kit {
   bool hasEngine() const { return engine_.has_value(); }
   // Without the engine, the first attempt for each kind shows the missing-engine warning
   // and every attempt gives nothing.
-  std::unique_ptr<KitControl> create(ControlKind kind, HWND host, ControlRect rect,
+  std::unique_ptr<KitControl> create(ControlKind kind, HWND host, LayoutRect rect,
                                      const ExuiBinding& binding);
 
   void updateCache();

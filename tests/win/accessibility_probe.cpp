@@ -1,8 +1,14 @@
 // A console program for the Wine tests: what a screen reader finds in the program's
 // window through AccessibleObjectFromWindow, printed as one line of JSON.
-//   accessibility_probe describe HWND   names, roles, states, places, actions, navigation
+//   accessibility_probe describe HWND [FX FY CX CY BX BY OX OY]
+//       names, roles, states, places, actions, navigation, and what is hit at four client
+//       points: on the fish, on the counter, blank, outside (by default their 96-dpi places)
 //   accessibility_probe knock HWND      the fish's default action, and the counter's name
 //                                       change it announces
+//   accessibility_probe focus HWND      the focus events a screen reader's hook hears when
+//                                       the window is activated
+//   accessibility_probe gone HWND       the fish's name asked of the object held across
+//                                       the window's end
 #include <windows.h>
 #include <oleacc.h>
 
@@ -85,7 +91,16 @@ std::string navigate(IAccessible* a, LONG direction, LONG from) {
   return out;
 }
 
-int describe(HWND window, IAccessible* a) {
+struct ClientPoints {
+  POINT fish{205, 133}, counter{120, 180}, blank{330, 12}, outside{-40, -40};
+};
+
+std::string hitAt(IAccessible* a, HWND window, POINT client) {
+  ClientToScreen(window, &client);
+  return hit(a, client.x, client.y);
+}
+
+int describe(HWND window, IAccessible* a, const ClientPoints& at) {
   LONG count = -1;
   a->get_accChildCount(&count);
   IDispatch* parent = nullptr;
@@ -104,8 +119,6 @@ int describe(HWND window, IAccessible* a) {
   IDispatch* fishObject = nullptr;
   const HRESULT fishChild = a->get_accChild(child(1), &fishObject);
   if (fishObject) fishObject->Release();
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
   std::printf(
       "{\"self\":%s,\"childCount\":%ld,\"parentRole\":%s,\"fishChildHr\":%ld,"
       "\"children\":[%s,%s],\"hit\":{\"fish\":%s,\"counter\":%s,\"blank\":%s,\"outside\":%s},"
@@ -113,10 +126,8 @@ int describe(HWND window, IAccessible* a) {
       "\"counterNext\":%s}}\n",
       describePart(a, CHILDID_SELF).c_str(), count, parentRole.c_str(),
       static_cast<long>(fishChild), describePart(a, 1).c_str(), describePart(a, 2).c_str(),
-      hit(a, origin.x + 205, origin.y + 133).c_str(),
-      hit(a, origin.x + 120, origin.y + 180).c_str(),
-      hit(a, origin.x + 330, origin.y + 12).c_str(),
-      hit(a, origin.x - 40, origin.y - 40).c_str(),
+      hitAt(a, window, at.fish).c_str(), hitAt(a, window, at.counter).c_str(),
+      hitAt(a, window, at.blank).c_str(), hitAt(a, window, at.outside).c_str(),
       navigate(a, NAVDIR_FIRSTCHILD, CHILDID_SELF).c_str(),
       navigate(a, NAVDIR_LASTCHILD, CHILDID_SELF).c_str(), navigate(a, NAVDIR_NEXT, 1).c_str(),
       navigate(a, NAVDIR_PREVIOUS, 2).c_str(), navigate(a, NAVDIR_NEXT, 2).c_str());
@@ -125,12 +136,69 @@ int describe(HWND window, IAccessible* a) {
 
 HWND watched = nullptr;
 LONG announcedChild = -1;
+std::string focusedChildren;  // the child ids of the focus events on the window, in order
+bool fishFocused = false;
 
 void CALLBACK onEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG id, DWORD,
                       DWORD) {
-  if (event == EVENT_OBJECT_NAMECHANGE && window == watched && object == OBJID_CLIENT) {
-    announcedChild = id;
+  if (window != watched || object != OBJID_CLIENT) return;
+  if (event == EVENT_OBJECT_NAMECHANGE) announcedChild = id;
+  if (event == EVENT_OBJECT_FOCUS) {
+    focusedChildren += (focusedChildren.empty() ? "" : ",") + std::to_string(id);
+    fishFocused = fishFocused || id == 1;
   }
+}
+
+// Runs this thread's messages (out-of-context events come as messages) until done() or
+// ten seconds have passed.
+template <typename Done>
+void pumpUntil(Done done) {
+  const DWORD deadline = GetTickCount() + 10000;
+  while (!done() && GetTickCount() < deadline) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+}
+
+int focus(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  watched = window;
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, onEvent,
+                                       pid, 0, WINEVENT_OUTOFCONTEXT);
+  // A window of this probe takes the focus first, so the program's gets it anew.
+  HWND other = CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(other);
+  pumpUntil([&] { return GetForegroundWindow() == other; });
+  SetForegroundWindow(window);
+  pumpUntil([] { return fishFocused; });
+  if (hook) UnhookWinEvent(hook);
+  if (other) DestroyWindow(other);
+  std::printf("{\"hook\":%s,\"focusedChildren\":[%s]}\n", hook ? "true" : "false",
+              focusedChildren.c_str());
+  return 0;
+}
+
+int gone(HWND window, IAccessible* a) {
+  BSTR b = nullptr;
+  const HRESULT before = a->get_accName(child(1), &b);
+  const std::string nameBefore = json(b);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  pumpUntil([&] { return !IsWindow(window); });
+  const bool closed = !IsWindow(window);
+  b = nullptr;
+  const HRESULT after = a->get_accName(child(1), &b);
+  const std::string nameAfter = json(b);
+  LONG x = 0, y = 0, w = 0, h = 0;
+  const HRESULT located = a->accLocation(&x, &y, &w, &h, child(1));
+  std::printf(
+      "{\"nameBefore\":%s,\"hrBefore\":%ld,\"closed\":%s,\"hrAfter\":%ld,"
+      "\"nameAfter\":%s,\"locationHrAfter\":%ld}\n",
+      nameBefore.c_str(), static_cast<long>(before), closed ? "true" : "false",
+      static_cast<long>(after), nameAfter.c_str(), static_cast<long>(located));
+  return 0;
 }
 
 int knock(HWND window, IAccessible* a) {
@@ -142,12 +210,7 @@ int knock(HWND window, IAccessible* a) {
   const std::string before = name(a, 2);
   const HRESULT done = a->accDoDefaultAction(child(1));
   const HRESULT counterAction = a->accDoDefaultAction(child(2));
-  const DWORD deadline = GetTickCount() + 10000;
-  while (announcedChild < 0 && GetTickCount() < deadline) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  }
+  pumpUntil([] { return announcedChild >= 0; });
   if (hook) UnhookWinEvent(hook);
   std::printf(
       "{\"hr\":%ld,\"counterActionHr\":%ld,\"nameBefore\":%s,\"announcedChild\":%ld,"
@@ -161,11 +224,21 @@ int knock(HWND window, IAccessible* a) {
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argc > 2 ? argv[1] : L"";
-  if (command != L"describe" && command != L"knock") {
-    std::fprintf(stderr, "usage: accessibility_probe describe|knock HWND\n");
+  if (command != L"describe" && command != L"knock" && command != L"focus" &&
+      command != L"gone") {
+    std::fprintf(stderr, "usage: accessibility_probe describe|knock|focus|gone HWND\n");
     return 2;
   }
   HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(wcstoul(argv[2], nullptr, 10)));
+  if (command == L"focus") return focus(window);
+  ClientPoints points;
+  if (command == L"describe" && argc >= 11) {
+    POINT* each[] = {&points.fish, &points.counter, &points.blank, &points.outside};
+    for (int i = 0; i < 4; ++i) {
+      each[i]->x = wcstol(argv[3 + 2 * i], nullptr, 10);
+      each[i]->y = wcstol(argv[4 + 2 * i], nullptr, 10);
+    }
+  }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   IAccessible* a = nullptr;
   const HRESULT found = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
@@ -175,7 +248,9 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("{\"error\":\"AccessibleObjectFromWindow failed: 0x%08lx\"}\n",
                 static_cast<unsigned long>(found));
   } else {
-    code = command == L"describe" ? describe(window, a) : knock(window, a);
+    code = command == L"describe" ? describe(window, a, points)
+           : command == L"knock"  ? knock(window, a)
+                                  : gone(window, a);
     a->Release();
   }
   CoUninitialize();

@@ -25,6 +25,7 @@ constexpr UINT kUpdatePeriodMs = 5;
 constexpr UINT_PTR kFirstStepTimer = 100;
 
 struct Host {
+  HWND window = nullptr;
   kit::Kit* kit = nullptr;
   kit_host::HostScene* scene = nullptr;
   const std::vector<kit_host::StepPlan>* steps = nullptr;
@@ -45,8 +46,11 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
       // The window's own handling, after the engine's: it must go on when a handler has
-      // destroyed the last control during the engine's.
-      kit_host::printLine(message == WM_LBUTTONDOWN ? L"host left down" : L"host left up");
+      // destroyed the last control during the engine's, and come with this window even
+      // when a handler has destroyed the window itself.
+      kit_host::printLine(std::wstring(message == WM_LBUTTONDOWN ? L"host left down"
+                                                                 : L"host left up") +
+                          (window == host.window ? L"" : L" to another window"));
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -90,7 +94,7 @@ int runScene(const std::vector<std::wstring>& args) {
   kit_host::HostScene scene(kit, window);
   scene.create(plan->controls);
   scene.bindHandlers(plan->handlers);
-  host = {&kit, &scene, &plan->steps};
+  host = {window, &kit, &scene, &plan->steps};
   SetTimer(window, kUpdateTimer, kUpdatePeriodMs, nullptr);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);

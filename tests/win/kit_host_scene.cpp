@@ -33,8 +33,8 @@ class Args {
     if (word.empty() || *end != L'\0') fail(L"not a number: " + word);
     return static_cast<int32_t>(value);
   }
-  kit::ControlRect rect() {
-    kit::ControlRect r;
+  kit::LayoutRect rect() {
+    kit::LayoutRect r;
     r.left = number();
     r.top = number();
     r.width = number();
@@ -121,7 +121,8 @@ std::optional<ScenePlan> parseScene(const std::vector<std::wstring>& words,
       h.event = args.number();
       h.action = args.text();
       h.value = args.text();
-      if (h.action != L"destroy" && h.action != L"rebind") args.fail(L"unknown action: " + h.action);
+      if (h.action != L"destroy" && h.action != L"rebind" && h.action != L"close")
+        args.fail(L"unknown action: " + h.action);
       scene.handlers.push_back(std::move(h));
     } else if (item == L"step") {
       StepPlan s;
@@ -224,7 +225,14 @@ void HostScene::bindHandlers(const std::vector<HandlerPlan>& handlers) {
     const kit::ControlKind kind = entry->kind;
     const std::wstring name = entry->name;
     const int32_t number = h.event, code = codeOf(kind, number);
-    if (h.action == L"destroy") {
+    if (h.action == L"close") {
+      kit_.events().bind(handle, codeBaseOf(kind), number,
+                         [this, name, code](int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+                           logEvent(name, code, a1, a2, a3, a4);
+                           printLine(L"closing the window");
+                           DestroyWindow(host_);
+                         });
+    } else if (h.action == L"destroy") {
       kit_.events().bind(handle, codeBaseOf(kind), number,
                          [this, name, code, target = h.value](int32_t a1, int32_t a2,
                                                               int32_t a3, int32_t a4) {

@@ -30,7 +30,7 @@ struct ControlPlan {
   std::wstring name;
   std::wstring picturePath;
   std::wstring text;
-  kit::ControlRect rect;
+  kit::LayoutRect rect;
   int32_t angle = 0;
   int32_t transparency = 255;
   bool takesPointer = false;

@@ -1,18 +1,27 @@
 """The window at the display's scale (the prefix's LogPixels): laid out in 96-dpi units and
-drawn at dpi / 96, so it reads and works as at 96 dpi, only larger."""
+drawn at dpi / 96, so it reads and works as at 96 dpi, only larger: clicks, drags, the
+keys, the popup, what a screen reader finds and the counter in any colour scheme agree
+with what is drawn."""
 import unittest
 
 from harness import bench as benchmod
+from harness import keyboard_helpers as kh
 from harness.clicks import click_at, click_client, rest_drag
-from harness.counter_reading import wait_for_count
+from harness.counter_reading import counter_digits, wait_for_count
 from harness.ink import is_ink
 from harness.knock_view import is_text_pixel
-from harness.layout import (COUNTER, FISH_CENTRE, KNOCK_AREA, PLUS_ONE_COLUMN, STICK_SWING,
-                            client_point)
+from harness.layout import (BLANK, COUNTER, FISH, FISH_CENTRE, KNOCK_AREA, PLUS_ONE_COLUMN,
+                            STICK_SWING, client_point, rect_box)
+from harness.popup_menu import MENU_CLASS, menu_rows, wait_menu_closed
 from harness.program_case import ProgramCase
 from harness.x_screen import FastGrab, watch
 
 CLIENT_96 = (346, 239)  # inside Wine's frame at 96 dpi, for the outer 352 x 264
+FRAME_96 = (352 - CLIENT_96[0], 264 - CLIENT_96[1])
+FISH_RIGHT_PART = (232, 150)
+COUNTER_POINT = (120, 180)  # on the counter, below the fish
+# High-contrast black: white text on black buttons.
+DARK_SCHEME = {"ButtonFace": "0 0 0", "ButtonText": "255 255 255"}
 PLUS_ONE_START, PLUS_ONE_END = 72, 56  # its top over the float, one unit a tick
 DPI_CHANGE = benchmod.WIN_DIR / "dpi_change.exe"
 
@@ -24,6 +33,9 @@ def size(rect):
 class ScaleAt96dpi(ProgramCase):
     dpi = 96  # the prefix's
     window_dpi = None  # the window's, when it differs from the prefix's
+    # The colour scheme's test restarts Wine twice: read at 96 and 192 dpi, where the
+    # labels' sizes differ, not again where only the rounding does.
+    reads_colour_schemes = True
 
     @property
     def drawn_dpi(self):
@@ -37,7 +49,12 @@ class ScaleAt96dpi(ProgramCase):
         return tuple(self.dev(v) for v in box)
 
     def dev_point(self, w, point):
-        return client_point(w, *(self.dev(v) for v in point))
+        """A 96-dpi client point as drawn, on the screen."""
+        return client_point(w, *self.dev_client(point))
+
+    def dev_client(self, point):
+        """A 96-dpi client point as drawn, in client pixels."""
+        return tuple(self.dev(v) for v in point)
 
     @property
     def scale(self):
@@ -46,17 +63,32 @@ class ScaleAt96dpi(ProgramCase):
     def expected_place(self, width, height):
         return [(1024 - width) // 2, (768 - height) // 2]
 
-    def assert_client_size(self, client):
-        self.assertEqual(client, self.dev_box(CLIENT_96), "the client area scaled")
+    def assert_outer_size(self, width, height, rect):
+        # The frame is drawn at the DPI too; Wine keeps its borders' 3 px.
+        tolerance = 4 * self.scale
+        self.assertLessEqual(abs(width - 352 * self.scale), tolerance, f"outer {rect}")
+        self.assertLessEqual(abs(height - 264 * self.scale), tolerance, f"outer {rect}")
+
+    def drawn_centre(self, w, box):
+        """The screen point at the centre of a 96-dpi box as drawn."""
+        left, top, width, height = self.dev_box(box)
+        return client_point(w, left + width // 2, top + height // 2)
+
+    def drawn_on_screen(self, w, box):
+        left, top, width, height = self.dev_box(box)
+        return [*client_point(w, left, top), width, height]
+
+    def assertNear(self, seen, expected, what, within=2):
+        self.assertEqual(len(seen), len(expected), what)
+        self.assertTrue(all(abs(a - b) <= within for a, b in zip(seen, expected)),
+                        f"{what}: {seen}, drawn at {expected}")
 
     def test_outer_size_client_area_and_centre(self):
         program, w = self.start()
         width, height = size(w["rect"])
-        # The frame is drawn at the DPI too; Wine keeps its borders' 3 px.
-        tolerance = 4 * self.scale
-        self.assertLessEqual(abs(width - 352 * self.scale), tolerance, f"outer {w['rect']}")
-        self.assertLessEqual(abs(height - 264 * self.scale), tolerance, f"outer {w['rect']}")
-        self.assert_client_size(size(w["client"]))
+        self.assert_outer_size(width, height, w["rect"])
+        # The client area is the 96-dpi one scaled exactly, like the controls in it.
+        self.assertEqual(size(w["client"]), self.dev_box(CLIENT_96), "the client area scaled")
         self.assertEqual(w["rect"][:2], self.expected_place(width, height))
 
     def test_fish_knocks_where_it_shows_and_the_counter_reads_in_full(self):
@@ -136,9 +168,111 @@ class ScaleAt96dpi(ProgramCase):
         self.bench.wait_until(lambda: self.bench.wait_window()["rect"] == expected, timeout=5,
                               what=f"the window at {expected}")
 
+    def test_keys_and_the_popup_open_where_the_fish_is_drawn(self):
+        program, w = self.start()
+        self.bench.click(*self.dev_point(w, BLANK))  # the window takes the keyboard
+        counter = self.dev_box(COUNTER)
+        pointer = self.dev_point(w, FISH_RIGHT_PART)
+        with FastGrab(self.bench) as grab:
+            self.bench.key("space")
+            wait_for_count(self.bench, grab, w, "1", box=counter)
+            for count, (name, open_it, at) in enumerate([
+                    ("Shift+F10 at the fish's centre", lambda: self.bench.key("shift+F10"),
+                     self.drawn_centre(w, FISH)),
+                    ("the Menu key at the fish's centre", lambda: self.bench.key("Menu"),
+                     self.drawn_centre(w, FISH)),
+                    ("right button at the pointer", lambda: click_at(self.bench, *pointer, 3),
+                     pointer)], start=2):
+                with self.subTest(name):
+                    open_it()
+                    menu = self.bench.wait_window(MENU_CLASS, timeout=5)
+                    left, top, width, height = rect_box(menu["rect"])
+                    rows = menu_rows(grab.grab((left, top, width, height)))
+                    self.bench.key("Escape")
+                    wait_menu_closed(self.bench)
+                    self.assertTrue(program.running(), "Escape in the popup only closes it")
+                    self.assertNear((left, top), at, "the popup's corner")
+                    self.assertEqual(menu["owner"], w["hwnd"])
+                    self.assertEqual(len(rows), 2, f"the two items, text rows {rows}")
+                    # The keys reach the window again: one more knock, and no second popup.
+                    self.bench.key("Return")
+                    wait_for_count(self.bench, grab, w, str(count), box=counter)
+                    self.assertEqual(self.bench.windows(MENU_CLASS), [])
+
+    def test_a_screen_reader_finds_the_parts_where_they_are_drawn(self):
+        program, w = self.start()
+        points = [self.dev_client(p) for p in (FISH_CENTRE, COUNTER_POINT, BLANK)] + [(-40, -40)]
+        found = kh.accessibility(self.bench, "describe", w, *(v for p in points for v in p))
+        client = w["client"]
+        self.assertEqual(found["self"]["name"], "Sandalby")
+        self.assertEqual(found["self"]["role"], kh.ROLE_CLIENT)
+        self.assertEqual(found["self"]["location"], [*w["clientOrigin"], client[2], client[3]])
+        self.assertEqual(found["childCount"], 2)
+        fish, counter = found["children"]
+        self.assertEqual((fish["name"], fish["role"], fish["defaultAction"]),
+                         ("木鱼", kh.ROLE_PUSH_BUTTON, "敲击"))
+        self.assertTrue(fish["state"] & kh.STATE_FOCUSABLE)
+        self.assertNear(fish["location"], self.drawn_on_screen(w, FISH), "the fish's place")
+        self.assertEqual((counter["name"], counter["role"], counter["defaultAction"]),
+                         ("今日功德：", kh.ROLE_STATIC_TEXT, None))
+        self.assertTrue(counter["state"] & kh.STATE_READONLY)
+        self.assertNear(counter["location"], self.drawn_on_screen(w, COUNTER),
+                        "the counter's place")
+        self.assertEqual(found["hit"], {"fish": 1, "counter": 2, "blank": 0, "outside": None})
+        self.assertEqual(found["navigate"], {"first": 1, "last": 2, "fishNext": 2,
+                                             "counterPrevious": 1, "counterNext": None})
+
+    def test_a_screen_reader_hears_the_fish_focused_and_is_let_go_with_the_window(self):
+        program, w = self.start()
+        heard = kh.accessibility(self.bench, "focus", w)
+        self.assertTrue(heard["hook"], "the WinEvent hook")
+        self.assertIn(1, heard["focusedChildren"],
+                      "activating the window raises the fish's focus event")
+        held = kh.accessibility(self.bench, "gone", w)
+        self.assertEqual((held["hrBefore"], held["nameBefore"]), (0, "木鱼"))
+        self.assertTrue(held["closed"], "the window is gone")
+        # A failure (negative), never an answer from the window that is gone.
+        self.assertLess(held["hrAfter"], 0, f"held object after the window: {held}")
+        self.assertLess(held["locationHrAfter"], 0, f"held object after the window: {held}")
+        self.assertIsNone(held["nameAfter"])
+        self.assertEqual(program.wait(), 0)
+
+    def knocked_three_times(self):
+        """The counter's box after three knocks on the drawn fish, read and shot."""
+        program, w = self.start()
+        counter = self.dev_box(COUNTER)
+        with FastGrab(self.bench) as grab:
+            for count in "123":
+                click_at(self.bench, *self.dev_point(w, FISH_CENTRE))
+                wait_for_count(self.bench, grab, w, count, box=counter)
+            shot = grab.client(w).crop(*counter)
+        program.kill()
+        return shot
+
+    def test_the_counter_reads_in_the_default_and_a_dark_colour_scheme(self):
+        if not self.reads_colour_schemes:
+            self.skipTest("read at 96 and 192 dpi")
+        default = self.knocked_three_times()
+        self.bench.configure(colours=DARK_SCHEME)
+        self.addCleanup(self.bench.configure, colours={})
+        dark = self.knocked_three_times()
+        dark.save(benchmod.artifact(f"counter-dark-{type(self).__name__}.png"))
+        for name, shot, ground, ink in [("default", default, None, (0, 0, 0)),
+                                        ("dark", dark, (0, 0, 0), (255, 255, 255))]:
+            with self.subTest(name):
+                self.assertEqual(counter_digits(shot, (0, 0, shot.width, shot.height)), "3")
+                if ground:
+                    self.assertEqual(shot.pixel(0, 0), ground, "the scheme's button face")
+                # The ink's strongest pixels are the text colour itself: black as stored in
+                # the default scheme, the scheme's white text on black.
+                far = max((abs(sum(shot.pixel(x, y)) - sum(shot.pixel(0, 0))), shot.pixel(x, y))
+                          for y in range(shot.height) for x in range(shot.width))
+                self.assertNear(far[1], ink, "the text's strongest pixel", within=3)
+
 
 class ScaleAt144dpi(ScaleAt96dpi):
     dpi = 144
+    reads_colour_schemes = False
 
 
 class ScaleAt192dpi(ScaleAt96dpi):
@@ -149,6 +283,7 @@ class ScaleChangedTo192dpi(ScaleAt96dpi):
     """Started at 96 dpi, then told its window has 192 (moved to another monitor): it
     lays itself out anew there, in the rectangle it was given about the same centre."""
     window_dpi = 192
+    reads_colour_schemes = False
 
     def start(self, exe=None, **kwargs):
         program = self.bench.start(DPI_CHANGE, args=[str(self.window_dpi)])
@@ -162,12 +297,13 @@ class ScaleChangedTo192dpi(ScaleAt96dpi):
         left, top = (1024 - 352) // 2, (768 - 264) // 2  # where it was at 96 dpi
         return [left + int((352 - width) / 2), top + int((264 - height) / 2)]
 
-    def assert_client_size(self, client):
-        # Wine still draws the frame at the display's 96 dpi, thinner than the 192-dpi
-        # one the size was made for: the client area is that much taller.
-        width, height = self.dev_box(CLIENT_96)
-        self.assertEqual(client[0], width, "the client area scaled")
-        self.assertGreaterEqual(client[1], height, "the client area scaled")
+    def assert_outer_size(self, width, height, rect):
+        # Wine still draws the frame at the display's 96 dpi, thinner than the 192-dpi one
+        # the suggested size was made for (as Windows 10 1607 leaves it): the window fits
+        # itself to that frame around its scaled client area.
+        client = self.dev_box(CLIENT_96)
+        self.assertEqual((width, height), (client[0] + FRAME_96[0], client[1] + FRAME_96[1]),
+                         f"outer {rect}")
 
 
 if __name__ == "__main__":

@@ -78,6 +78,21 @@ class EngineSafety(HostCase):
                               what="the next press on the bare window")
         self.assertTrue(run.program.running())
 
+    def test_handler_may_destroy_the_window_and_the_press_still_goes_on_to_it(self):
+        run = self.start_host("client", 346, 239,
+                              "picture", "only", self.brown, 0, 0, 80, 80, 0, 255, 1,
+                              "handler", "only", DOWN - 660, "close", "-")
+        run.settled_shot()
+        run.click(ON_PICTURE)
+        run.wait_line("closing the window")
+        # The press goes on to the window's own procedure with the window it came to,
+        # though the window is gone by then; then the host ends.
+        self.assertEqual(run.program.wait(), 0)
+        lines = run.lines()
+        after = lines[lines.index("closing the window") + 1:]
+        self.assertIn("host left down", after, f"log: {after}")
+        self.assertNotIn("host left down to another window", after)
+
     def test_handler_may_rebind_itself(self):
         run = self.start_host("client", 346, 239,
                               "picture", "fish", self.brown, 0, 0, 80, 80, 0, 255, 1,

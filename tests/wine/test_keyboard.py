@@ -1,12 +1,12 @@
-"""Without a mouse: Space and Enter knock, Shift+F10 and the Menu key open the popup at
-the fish's centre and the keyboard chooses in it; screen readers find the fish and the
-counter by name and can knock."""
+"""Without a mouse: Space and Enter knock and the keyboard chooses in the popup; screen
+readers can knock and hear the counter. (Where the keys open the popup and where screen
+readers find the parts, at every scale: test_display_scale.)"""
 import unittest
 
 from harness import keyboard_helpers as kh
 from harness.clicks import click_fish
 from harness.counter_reading import wait_for_count
-from harness.layout import COUNTER, FISH, client_point, fish_centre_on_screen, rect_box
+from harness.layout import rect_box
 from harness.popup_menu import MENU_CLASS, check_mark_ink, menu_rows, wait_menu_closed
 from harness.program_case import ProgramCase
 from harness.reliability_helpers import CaptureProgramCase
@@ -39,36 +39,6 @@ class Keyboard(CaptureProgramCase):
                     self.bench.key(key)
                     wait_for_count(self.bench, grab, w, str(int(digits) + 1))
 
-    def test_menu_keys_open_the_popup_at_the_fish_centre_and_escape_closes_it(self):
-        def right_button(w):
-            click_fish(self.bench, w, button=3)
-
-        program, w = self.start()
-        self.focus(w)
-        centre = fish_centre_on_screen(w)
-        opened = 0
-        with FastGrab(self.bench) as grab:
-            for name, open_it in [("Shift+F10", lambda w: self.bench.key("shift+F10")),
-                                  ("Menu key", lambda w: self.bench.key("Menu")),
-                                  ("right button on the fish's centre", right_button)]:
-                with self.subTest(name):
-                    open_it(w)
-                    menu = self.bench.wait_window(MENU_CLASS, timeout=5)
-                    left, top, width, height = rect_box(menu["rect"])
-                    rows = menu_rows(grab.grab((left, top, width, height)))
-                    self.bench.key("Escape")
-                    wait_menu_closed(self.bench)
-                    self.assertTrue(program.running(), "Escape in the popup only closes it")
-                    self.assertLessEqual(abs(left - centre[0]), 2, f"menu at {menu['rect']}")
-                    self.assertLessEqual(abs(top - centre[1]), 2, f"menu at {menu['rect']}")
-                    self.assertEqual(menu["owner"], w["hwnd"])
-                    self.assertEqual(len(rows), 2, f"the two items, text rows {rows}")
-                    # The keys reach the window again, and no second popup has opened.
-                    opened += 1
-                    self.bench.key("space")
-                    wait_for_count(self.bench, grab, w, str(opened))
-                    self.assertEqual(self.bench.windows(MENU_CLASS), [])
-
     def test_down_and_enter_choose_auto_merit(self):
         program, w = self.start()
         self.focus(w)
@@ -93,28 +63,6 @@ class Keyboard(CaptureProgramCase):
 
 
 class ScreenReader(ProgramCase):
-    def test_window_fish_and_counter_by_name_role_place_and_action(self):
-        program, w = self.start()
-        found = kh.accessibility(self.bench, "describe", w)
-        client = w["client"]
-        self.assertEqual(found["self"]["name"], "Sandalby")
-        self.assertEqual(found["self"]["role"], kh.ROLE_CLIENT)
-        self.assertEqual(found["self"]["location"], [*w["clientOrigin"], client[2], client[3]])
-        self.assertEqual(found["childCount"], 2)
-        fish, counter = found["children"]
-        self.assertEqual((fish["name"], fish["role"], fish["defaultAction"]),
-                         ("木鱼", kh.ROLE_PUSH_BUTTON, "敲击"))
-        self.assertTrue(fish["state"] & kh.STATE_FOCUSABLE)
-        self.assertEqual(fish["location"], [*client_point(w, *FISH[:2]), *FISH[2:]])
-        self.assertEqual((counter["name"], counter["role"], counter["defaultAction"]),
-                         ("今日功德：", kh.ROLE_STATIC_TEXT, None))
-        self.assertTrue(counter["state"] & kh.STATE_READONLY)
-        self.assertEqual(counter["location"],
-                         [*client_point(w, *COUNTER[:2]), *COUNTER[2:]])
-        self.assertEqual(found["hit"], {"fish": 1, "counter": 2, "blank": 0, "outside": None})
-        self.assertEqual(found["navigate"], {"first": 1, "last": 2, "fishNext": 2,
-                                             "counterPrevious": 1, "counterNext": None})
-
     def test_default_action_knocks_once_and_the_counter_name_follows(self):
         program, w = self.start()
         with FastGrab(self.bench) as grab:

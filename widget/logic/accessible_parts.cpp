@@ -1,22 +1,10 @@
 #include "accessible_parts.h"
 
-#include <variant>
-
-#include "form_layout.h"
-
 namespace merit::access {
 namespace {
 
 ControlName controlOf(Part child) {
   return child == Part::Fish ? ControlName::Fish : ControlName::Counter;
-}
-
-const layout::ControlLayout* layoutOf(ControlName name) {
-  for (const layout::FormItem& item : layout::kCreationOrder) {
-    const auto* c = std::get_if<layout::ControlLayout>(&item);
-    if (c && c->name == name) return c;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -26,15 +14,13 @@ std::optional<Part> partFromId(int32_t id) {
   return static_cast<Part>(id);
 }
 
-ClientBox boxOf(const MeritForm& form, Part child) {
-  const ControlName name = controlOf(child);
-  const layout::ControlLayout* c = layoutOf(name);
-  return {form.left(name), form.top(name), c ? c->width : 0, c ? c->height : 0};
+kit::DeviceRect boxOf(const MeritForm& form, Part child) {
+  return form.deviceBox(controlOf(child));
 }
 
-std::optional<Part> childAt(const MeritForm& form, int32_t x, int32_t y) {
+std::optional<Part> childAt(const MeritForm& form, kit::DevicePoint at) {
   for (Part child : {Part::Fish, Part::Counter}) {
-    if (boxOf(form, child).contains(x, y)) return child;
+    if (boxOf(form, child).contains(at)) return child;
   }
   return std::nullopt;
 }

@@ -1,6 +1,6 @@
 // What a screen reader sees of the window: the client area named "Sandalby" with two
 // simple children, the fish (a push button that knocks) and the counter (static text).
-// Boxes, hit testing and navigation are worked out here from the form's positions.
+// Boxes, hit testing and navigation are worked out here from where the form draws them.
 #pragma once
 
 #include <cstdint>
@@ -21,20 +21,12 @@ inline constexpr int32_t kChildCount = 2;
 
 std::optional<Part> partFromId(int32_t id);
 
-struct ClientBox {
-  int32_t left = 0, top = 0, width = 0, height = 0;
-  bool contains(int32_t x, int32_t y) const {
-    return x >= left && y >= top && x < left + width && y < top + height;
-  }
-  friend bool operator==(const ClientBox&, const ClientBox&) = default;
-};
+// A child's box in client pixels at the window's DPI (where the form draws it now).
+kit::DeviceRect boxOf(const MeritForm& form, Part child);
 
-// A child's box in client pixels (where the form has the control now).
-ClientBox boxOf(const MeritForm& form, Part child);
-
-// The child under a client point; the fish wins where it overlaps the counter, as it is
-// the one that takes the pointer. Nothing outside both.
-std::optional<Part> childAt(const MeritForm& form, int32_t x, int32_t y);
+// The child under a point in client pixels; the fish wins where it overlaps the counter,
+// as it is the one that takes the pointer. Nothing outside both.
+std::optional<Part> childAt(const MeritForm& form, kit::DevicePoint at);
 
 enum class Direction { Up, Down, Left, Right, Next, Previous, FirstChild, LastChild };
 

@@ -19,9 +19,12 @@ int32_t centredTop(int32_t screenHeight, int32_t windowHeight) {
   return centred(screenHeight, windowHeight);
 }
 
-Extent scaledOuterSize(const kit::DeviceScale& scale, Extent frameAt96, Extent frameAtScale) {
-  return {scale.length(kWindowWidth - frameAt96.width) + frameAtScale.width,
-          scale.length(kWindowHeight - frameAt96.height) + frameAtScale.height};
+Extent clientArea(Extent frameAt96) {
+  return {kWindowWidth - frameAt96.width, kWindowHeight - frameAt96.height};
+}
+
+Extent scaledClientArea(const kit::DeviceScale& scale, Extent client) {
+  return {scale.lengthToDevice(client.width), scale.lengthToDevice(client.height)};
 }
 
 }  // namespace merit::layout

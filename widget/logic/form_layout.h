@@ -31,9 +31,11 @@ struct Extent {
   int32_t width = 0, height = 0;
   friend bool operator==(const Extent&, const Extent&) = default;
 };
-// The outer size at a scale: the 96-dpi client area scaled like the controls, so they fit
-// it as they fit at 96 dpi, inside the frame drawn at that scale.
-Extent scaledOuterSize(const kit::DeviceScale& scale, Extent frameAt96, Extent frameAtScale);
+// The client area in layout units: the stored outer size less the frame at 96 dpi.
+Extent clientArea(Extent frameAt96);
+// The client area at a scale, in device pixels: scaled like the controls, so they fit it
+// as they fit at 96 dpi. The frame drawn at that scale goes around it.
+Extent scaledClientArea(const kit::DeviceScale& scale, Extent client);
 
 using exui::ControlKind;
 enum class Picture { None, Fish, Stick };
@@ -56,7 +58,7 @@ struct ControlLayout {
   ControlName name;
   std::u16string_view formName;
   ControlKind kind;
-  int32_t left, top, width, height;  // client pixels
+  kit::LayoutRect box;  // in the client area, in 96-dpi units
   Picture picture;
   int32_t angle;
   int32_t transparency;
@@ -75,17 +77,17 @@ struct TimerLayout {
 using FormItem = std::variant<ControlLayout, TimerLayout>;
 
 inline constexpr std::array<FormItem, 8> kCreationOrder{
-    ControlLayout{ControlName::WindowSkin, u"窗口EX1", ControlKind::Window, 8, 8, 24, 24,
+    ControlLayout{ControlName::WindowSkin, u"窗口EX1", ControlKind::Window, {8, 8, 24, 24},
                   Picture::None, 0, 255, {}, true},
-    ControlLayout{ControlName::Fish, u"图片框_木鱼", ControlKind::PictureBox, 153, 85, 104,
-                  96, Picture::Fish, 0, 255, {}, true},
-    ControlLayout{ControlName::Stick, u"图片框_棍子", ControlKind::PictureBox, 16, 24, 200,
-                  200, Picture::Stick, -20, 255, {}, false},
-    ControlLayout{ControlName::PlusOne, u"标签_功德加一", ControlKind::Label, 168, 72, 80,
-                  24, Picture::None, 0, 0, kPlusOneText, false},
+    ControlLayout{ControlName::Fish, u"图片框_木鱼", ControlKind::PictureBox,
+                  {153, 85, 104, 96}, Picture::Fish, 0, 255, {}, true},
+    ControlLayout{ControlName::Stick, u"图片框_棍子", ControlKind::PictureBox,
+                  {16, 24, 200, 200}, Picture::Stick, -20, 255, {}, false},
+    ControlLayout{ControlName::PlusOne, u"标签_功德加一", ControlKind::Label,
+                  {168, 72, 80, 24}, Picture::None, 0, 0, kPlusOneText, false},
     TimerLayout{TimerName::Float, u"时钟_功能加一", 5},
-    ControlLayout{ControlName::Counter, u"标签_今日功德", ControlKind::Label, 112, 168, 192,
-                  24, Picture::None, 0, 255, kCounterText, false},
+    ControlLayout{ControlName::Counter, u"标签_今日功德", ControlKind::Label,
+                  {112, 168, 192, 24}, Picture::None, 0, 255, kCounterText, false},
     TimerLayout{TimerName::Swing, u"时钟_敲击动画", 5},
     TimerLayout{TimerName::AutoMerit, u"时钟_自动功德", 0},
 };

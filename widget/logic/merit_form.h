@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "device_scale.h"
 
 namespace merit {
 
@@ -33,11 +34,15 @@ struct ScreenPoint {
 
 class MeritForm {
  public:
-  // Positions: writes keep the size and clamp to ±kit::kPositionLimit.
+  // Positions: the window's in screen pixels, a control's in the form's 96-dpi units
+  // (what the handlers compute with); writes keep the size and clamp to
+  // ±kit::kPositionLimit.
   virtual int32_t left(ControlName control) const = 0;
   virtual int32_t top(ControlName control) const = 0;
   virtual void setLeft(ControlName control, int32_t value) = 0;
   virtual void setTop(ControlName control, int32_t value) = 0;
+  // Where a control is drawn now, in the window's client pixels at its DPI.
+  virtual kit::DeviceRect deviceBox(ControlName control) const = 0;
 
   virtual int32_t transparency(ControlName control) const = 0;
   virtual void setTransparency(ControlName control, int32_t value) = 0;

@@ -45,8 +45,9 @@ bool KeyboardCommands::onKey(UINT message, WPARAM key, LPARAM flags) {
 bool KeyboardCommands::onContextMenu(LPARAM position) {
   // A right click has opened the popup already, through the fish's own event.
   if (position != kFromKeyboard) return false;
-  const access::ClientBox fish = access::boxOf(form_, access::Part::Fish);
-  POINT centre{fish.left + fish.width / 2, fish.top + fish.height / 2};
+  // Where the fish is drawn, at the window's DPI.
+  const kit::DevicePoint drawn = access::boxOf(form_, access::Part::Fish).centre();
+  POINT centre{drawn.x, drawn.y};
   ClientToScreen(window_, &centre);
   widget_.openMenu({centre.x, centre.y});
   return true;

@@ -99,18 +99,18 @@ class MeritAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
     if (!parent) return E_POINTER;
     *parent = nullptr;
-    if (!form_) return RPC_E_DISCONNECTED;
+    if (!form_) return CO_E_OBJNOTCONNECTED;
     return standard_ ? standard_->get_accParent(parent) : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
     if (!count) return E_POINTER;
     *count = access::kChildCount;
-    return form_ ? S_OK : RPC_E_DISCONNECTED;
+    return form_ ? S_OK : CO_E_OBJNOTCONNECTED;
   }
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!form_) return RPC_E_DISCONNECTED;
+    if (!form_) return CO_E_OBJNOTCONNECTED;
     const auto part = partOf(child);
     if (!part || *part == Part::Window) return E_INVALIDARG;
     return S_FALSE;
@@ -146,13 +146,13 @@ class MeritAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override {
     if (file) *file = nullptr;
     if (topic) *topic = 0;
-    if (!form_) return RPC_E_DISCONNECTED;
+    if (!form_) return CO_E_OBJNOTCONNECTED;
     return partOf(child) ? S_FALSE : E_INVALIDARG;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     if (!role) return E_POINTER;
     VariantInitLocal(role);
-    if (!form_) return RPC_E_DISCONNECTED;
+    if (!form_) return CO_E_OBJNOTCONNECTED;
     const auto part = partOf(child);
     if (!part) return E_INVALIDARG;
     setLong(role, *part == Part::Window ? ROLE_SYSTEM_CLIENT
@@ -163,7 +163,7 @@ class MeritAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     if (!state) return E_POINTER;
     VariantInitLocal(state);
-    if (!form_) return RPC_E_DISCONNECTED;
+    if (!form_) return CO_E_OBJNOTCONNECTED;
     const auto part = partOf(child);
     if (!part) return E_INVALIDARG;
     // The keys act on the fish whenever the window has the keyboard.
@@ -176,7 +176,7 @@ class MeritAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focused) override {
     if (!focused) return E_POINTER;
     VariantInitLocal(focused);
-    if (!form_) return RPC_E_DISCONNECTED;
+    if (!form_) return CO_E_OBJNOTCONNECTED;
     if (GetFocus() != window_) return S_FALSE;
     setChild(focused, Part::Fish);
     return S_OK;
@@ -184,26 +184,23 @@ class MeritAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selected) override {
     if (!selected) return E_POINTER;
     VariantInitLocal(selected);
-    return form_ ? S_FALSE : RPC_E_DISCONNECTED;
+    return form_ ? S_FALSE : CO_E_OBJNOTCONNECTED;
   }
   HRESULT STDMETHODCALLTYPE accSelect(LONG, VARIANT child) override {
-    if (!form_) return RPC_E_DISCONNECTED;
+    if (!form_) return CO_E_OBJNOTCONNECTED;
     return partOf(child) ? DISP_E_MEMBERNOTFOUND : E_INVALIDARG;
   }
   HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
                                         VARIANT child) override {
     if (!left || !top || !width || !height) return E_POINTER;
     *left = *top = *width = *height = 0;
-    if (!form_) return RPC_E_DISCONNECTED;
+    if (!form_) return CO_E_OBJNOTCONNECTED;
     const auto part = partOf(child);
     if (!part) return E_INVALIDARG;
-    RECT box{};
-    if (*part == Part::Window) {
-      GetClientRect(window_, &box);
-    } else {
-      const access::ClientBox b = access::boxOf(*form_, *part);
-      box = {b.left, b.top, b.left + b.width, b.top + b.height};
-    }
+    // Client pixels at the window's DPI, then screen pixels: where the part is drawn.
+    const kit::DeviceRect b = *part == Part::Window ? form_->deviceBox(ControlName::MeritWindow)
+                                                    : access::boxOf(*form_, *part);
+    RECT box{b.left, b.top, b.left + b.width, b.top + b.height};
     MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&box), 2);
     *left = box.left;
     *top = box.top;
@@ -214,7 +211,7 @@ class MeritAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE accNavigate(LONG navDir, VARIANT start, VARIANT* end) override {
     if (!end) return E_POINTER;
     VariantInitLocal(end);
-    if (!form_) return RPC_E_DISCONNECTED;
+    if (!form_) return CO_E_OBJNOTCONNECTED;
     const auto from = partOf(start);
     const auto direction = directionOf(navDir);
     if (!from || !direction) return E_INVALIDARG;
@@ -233,17 +230,17 @@ class MeritAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* hit) override {
     if (!hit) return E_POINTER;
     VariantInitLocal(hit);
-    if (!form_) return RPC_E_DISCONNECTED;
+    if (!form_) return CO_E_OBJNOTCONNECTED;
     POINT p{x, y};
     ScreenToClient(window_, &p);
     RECT client{};
     GetClientRect(window_, &client);
     if (!PtInRect(&client, p)) return S_FALSE;
-    setChild(hit, access::childAt(*form_, p.x, p.y).value_or(Part::Window));
+    setChild(hit, access::childAt(*form_, {p.x, p.y}).value_or(Part::Window));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-    if (!widget_) return RPC_E_DISCONNECTED;
+    if (!widget_) return CO_E_OBJNOTCONNECTED;
     const auto part = partOf(child);
     if (!part) return E_INVALIDARG;
     if (*part != Part::Fish) return DISP_E_MEMBERNOTFOUND;
@@ -264,7 +261,7 @@ class MeritAccessible final : public IAccessible {
   HRESULT text(const VARIANT& child, BSTR* out, Of of) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!form_) return RPC_E_DISCONNECTED;
+    if (!form_) return CO_E_OBJNOTCONNECTED;
     const auto part = partOf(child);
     if (!part) return E_INVALIDARG;
     const std::optional<std::u16string> value = of(*part);
@@ -297,6 +294,10 @@ std::optional<LRESULT> AccessibleWindow::answer(WPARAM wParam, LPARAM lParam) {
   }
   if (!object_) return std::nullopt;
   return runtime_->resultFromObject(__uuidof(IAccessible), wParam, object_);
+}
+
+void AccessibleWindow::focusMoved() {
+  NotifyWinEvent(EVENT_OBJECT_FOCUS, window_, OBJID_CLIENT, static_cast<LONG>(Part::Fish));
 }
 
 AccessibleWindow::~AccessibleWindow() {

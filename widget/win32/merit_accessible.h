@@ -1,7 +1,7 @@
 // The window as screen readers see it, through WM_GETOBJECT: the client area named
 // "Sandalby" with the fish (a push button whose default action knocks) and the counter
-// (static text whose name is the counter's text). Made on the first request and kept;
-// a client that still holds it after the program lets go gets "disconnected" answers.
+// (static text whose name is the counter's text). Made on the first request and kept
+// until the window goes; a client that still holds it then gets "not connected" answers.
 #pragma once
 
 #include <windows.h>
@@ -27,6 +27,8 @@ class AccessibleWindow {
   // The answer to WM_GETOBJECT for the client object; nothing for other objects, which
   // the system's default handling answers.
   std::optional<LRESULT> answer(WPARAM wParam, LPARAM lParam);
+  // The window has the keyboard, so the fish has the focus: raised for screen readers.
+  void focusMoved();
 
  private:
   HWND window_;

@@ -46,6 +46,8 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
 
   kit_ = std::make_unique<kit::Kit>(kit::loadEngine(directory));
 
+  const SIZE frameAt96 = MeritWindow::frameSize(kit::kLayoutDpi);
+  clientArea_ = layout::clientArea({frameAt96.cx, frameAt96.cy});
   // Created at the 96-dpi size, then sized and centred at the DPI it turned out to have.
   window_ = std::make_unique<MeritWindow>(
       instance, layout::centredLeft(GetSystemMetrics(SM_CXSCREEN)),
@@ -61,6 +63,7 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
   const SIZE outer = sizeForDpi(dpi);
   window_->place(layout::centredLeft(GetSystemMetrics(SM_CXSCREEN), outer.cx),
                  layout::centredTop(GetSystemMetrics(SM_CYSCREEN), outer.cy), outer.cx, outer.cy);
+  window_->fitClient(clientForDpi(dpi));
   sound_ = makeSoundThread();
   form_ = std::make_unique<Win32Form>(instance, window_->handle(), *kit_, directory, *sound_);
   widget_ = std::make_unique<MeritWidget>(*form_);
@@ -125,16 +128,33 @@ std::optional<LRESULT> MeritProgram::accessibleObject(WPARAM wParam, LPARAM lPar
   return accessible_->answer(wParam, lParam);
 }
 
+SIZE MeritProgram::clientForDpi(UINT dpi) const {
+  const layout::Extent client =
+      layout::scaledClientArea(kit::DeviceScale(static_cast<int32_t>(dpi)), clientArea_);
+  return {client.width, client.height};
+}
+
 SIZE MeritProgram::sizeForDpi(UINT dpi) {
-  const SIZE at96 = MeritWindow::frameSize(kit::kLayoutDpi), atDpi = MeritWindow::frameSize(dpi);
-  const layout::Extent outer = layout::scaledOuterSize(kit::DeviceScale(static_cast<int32_t>(dpi)),
-                                                       {at96.cx, at96.cy}, {atDpi.cx, atDpi.cy});
-  return {outer.width, outer.height};
+  const SIZE client = clientForDpi(dpi), frame = MeritWindow::frameSize(dpi);
+  return {client.cx + frame.cx, client.cy + frame.cy};
 }
 
 void MeritProgram::dpiChanged(UINT dpi) {
+  // Where the system left the frame unscaled, the suggested size holds a client area of
+  // another size than the controls are laid out for.
+  window_->fitClient(clientForDpi(dpi));
   kit_->setDpi(static_cast<int32_t>(dpi));
   InvalidateRect(window_->handle(), nullptr, FALSE);
+}
+
+void MeritProgram::focused() {
+  // The keys act on the fish: a screen reader hears of it as the focused part.
+  if (accessible_) accessible_->focusMoved();
+}
+
+void MeritProgram::destroyed() {
+  // A screen reader may hold the objects past the window: they answer as disconnected.
+  accessible_.reset();
 }
 
 }  // namespace merit::win32

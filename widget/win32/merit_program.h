@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "form_layout.h"
 #include "keyboard_commands.h"
 #include "kit.h"
 #include "merit_accessible.h"
@@ -46,12 +47,18 @@ class MeritProgram final : private MeritWindow::Events {
   std::optional<LRESULT> accessibleObject(WPARAM wParam, LPARAM lParam) override;
   SIZE sizeForDpi(UINT dpi) override;
   void dpiChanged(UINT dpi) override;
+  void focused() override;
+  void destroyed() override;
+  // The client area at a DPI, in device pixels.
+  SIZE clientForDpi(UINT dpi) const;
 
   // Long enough for a working device to close, short enough not to be noticed.
   static constexpr uint32_t kSoundEndMs = 250;
 
   std::optional<int> exitCode_;
   std::unique_ptr<SoundThread> sound_;  // outlives the form that asks it for the knock
+  // The client area in layout units, fixed once: every DPI's is this scaled.
+  layout::Extent clientArea_;
   std::unique_ptr<kit::Kit> kit_;
   std::unique_ptr<MeritWindow> window_;
   std::unique_ptr<Win32Form> form_;

@@ -64,9 +64,17 @@ MeritWindow::MeritWindow(HINSTANCE instance, int left, int top, int width, int h
   }
 }
 
-SIZE MeritWindow::frameSize(UINT dpi) {
-  const RECT outer = winapi::outerRectForDpi(RECT{0, 0, 0, 0}, kStyle, 0, dpi);
-  return {outer.right - outer.left, outer.bottom - outer.top};
+SIZE MeritWindow::frameSize(UINT dpi) { return winapi::frameSizeForDpi(kStyle, 0, dpi); }
+
+void MeritWindow::fitClient(SIZE client) {
+  // The frame as the system draws it on this window, whatever DPI it was drawn for.
+  RECT outer{}, inner{};
+  if (!GetWindowRect(window_.get(), &outer) || !GetClientRect(window_.get(), &inner)) return;
+  const LONG width = client.cx + (outer.right - outer.left) - inner.right;
+  const LONG height = client.cy + (outer.bottom - outer.top) - inner.bottom;
+  const LONG oldWidth = outer.right - outer.left, oldHeight = outer.bottom - outer.top;
+  if (width == oldWidth && height == oldHeight) return;
+  place(outer.left + (oldWidth - width) / 2, outer.top + (oldHeight - height) / 2, width, height);
 }
 
 void MeritWindow::place(int left, int top, int width, int height) {
@@ -148,12 +156,18 @@ LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       place(suggested->left, suggested->top, suggested->right - suggested->left,
             suggested->bottom - suggested->top);
-      if (events_) events_->dpiChanged(LOWORD(wParam));
+      if (events_) events_->dpiChanged(winapi::dpiOfDpiChanged(wParam));
       return 0;
     }
     case WM_TIMER:
       if (events_) events_->timer(wParam);
       return 0;
+    case WM_SETFOCUS:
+      if (events_) events_->focused();
+      break;
+    case WM_DESTROY:
+      if (events_) events_->destroyed();
+      break;
     default:
       break;
   }

@@ -24,9 +24,13 @@ class MeritWindow {
     // WM_GETOBJECT: the answer, or nothing for the system's default.
     virtual std::optional<LRESULT> accessibleObject(WPARAM wParam, LPARAM lParam) = 0;
     // The outer size the window wants at a DPI, and the news that it now has that DPI
-    // (after it has taken its new place).
+    // (after it has taken its new place, which it may still fit to its client area).
     virtual SIZE sizeForDpi(UINT dpi) = 0;
     virtual void dpiChanged(UINT dpi) = 0;
+    // The window has the keyboard focus (WM_SETFOCUS).
+    virtual void focused() = 0;
+    // WM_DESTROY: the window is going; nothing it hands out may outlive it.
+    virtual void destroyed() = 0;
 
    protected:
     ~Events() = default;
@@ -43,6 +47,10 @@ class MeritWindow {
   static SIZE frameSize(UINT dpi);
   // Moves and sizes the window; the size is kept even on a desktop smaller than it.
   void place(int left, int top, int width, int height);
+  // Resizes the window about its centre so its client area has this size inside the
+  // frame the system really draws on it, which may be of another DPI than the window's
+  // (Windows 10 1607 leaves the frame unscaled).
+  void fitClient(SIZE client);
   // False when the window or its hidden owner could not be created.
   explicit operator bool() const { return static_cast<bool>(window_); }
 

@@ -15,6 +15,8 @@ struct QuietWindowEvents : MeritWindow::Events {
   std::optional<LRESULT> accessibleObject(WPARAM, LPARAM) override { return std::nullopt; }
   SIZE sizeForDpi(UINT) override { return {layout::kWindowWidth, layout::kWindowHeight}; }
   void dpiChanged(UINT) override {}
+  void focused() override {}
+  void destroyed() override {}
 };
 
 }  // namespace merit::win32

@@ -75,7 +75,7 @@ bool Win32Form::createControls() {
       binding.textColor = layout::kLabelFont.colour;
     }
     controls_[indexOf(c.name)] =
-        kit_.create(c.kind, window_, {c.left, c.top, c.width, c.height}, binding);
+        kit_.create(c.kind, window_, c.box, binding);
     if (!controls_[indexOf(c.name)] && all) missing_ = name;
     all = all && controls_[indexOf(c.name)] != nullptr;
   }
@@ -98,18 +98,34 @@ kit::KitControl* Win32Form::control(ControlName name) const {
   return controls_[indexOf(name)].get();
 }
 
-ScreenPoint Win32Form::position(ControlName name) const {
-  if (name == ControlName::MeritWindow) {
-    RECT r{};
-    GetWindowRect(window_, &r);
-    return {r.left, r.top};
-  }
-  const kit::KitControl* c = control(name);
-  return c ? ScreenPoint{c->rect().left, c->rect().top} : ScreenPoint{};
+ScreenPoint Win32Form::windowPosition() const {
+  RECT r{};
+  GetWindowRect(window_, &r);
+  return {r.left, r.top};
 }
 
-int32_t Win32Form::left(ControlName name) const { return position(name).x; }
-int32_t Win32Form::top(ControlName name) const { return position(name).y; }
+kit::LayoutRect Win32Form::layoutBox(ControlName name) const {
+  const kit::KitControl* c = control(name);
+  return c ? c->rect() : kit::LayoutRect{};
+}
+
+int32_t Win32Form::left(ControlName name) const {
+  return name == ControlName::MeritWindow ? windowPosition().x : layoutBox(name).left;
+}
+
+int32_t Win32Form::top(ControlName name) const {
+  return name == ControlName::MeritWindow ? windowPosition().y : layoutBox(name).top;
+}
+
+kit::DeviceRect Win32Form::deviceBox(ControlName name) const {
+  if (name == ControlName::MeritWindow) {
+    RECT r{};
+    GetClientRect(window_, &r);
+    return {0, 0, r.right, r.bottom};
+  }
+  const kit::KitControl* c = control(name);
+  return c ? c->deviceRect() : kit::DeviceRect{};
+}
 
 void Win32Form::moveWindow(int32_t newLeft, int32_t newTop) {
   SetWindowPos(window_, nullptr, kit::clampPosition(newLeft), kit::clampPosition(newTop), 0, 0,

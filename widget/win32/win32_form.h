@@ -37,6 +37,7 @@ class Win32Form final : public MeritForm {
   int32_t top(ControlName control) const override;
   void setLeft(ControlName control, int32_t value) override;
   void setTop(ControlName control, int32_t value) override;
+  kit::DeviceRect deviceBox(ControlName control) const override;
   int32_t transparency(ControlName control) const override;
   void setTransparency(ControlName control, int32_t value) override;
   int32_t angle(ControlName control) const override;
@@ -62,8 +63,10 @@ class Win32Form final : public MeritForm {
   static constexpr size_t kControls = 6;
   static constexpr size_t kTimers = 3;
   kit::KitControl* control(ControlName name) const;
-  // The window's in screen pixels, a control's in client pixels.
-  ScreenPoint position(ControlName name) const;
+  // The window's top-left corner in screen pixels.
+  ScreenPoint windowPosition() const;
+  // A control's box as the form has it, in layout units.
+  kit::LayoutRect layoutBox(ControlName name) const;
   void moveWindow(int32_t left, int32_t top);
 
   HINSTANCE instance_;

@@ -19,19 +19,24 @@ class FakeProbe : public FontProbe {
     ++calls;
     return face.empty() || faces_.count(face) != 0;
   }
-  bool hasGlyphs(const std::u16string& face, const std::u16string& text) override {
+  std::vector<bool> glyphs(const std::u16string& face, const std::u16string& text) override {
     ++calls;
+    asked.push_back(face + u":" + text);
+    std::vector<bool> has(text.size(), false);
     auto found = faces_.find(face);
-    if (found == faces_.end()) return false;
-    for (char16_t c : text)
-      if (found->second.find(c) == std::u16string::npos) return false;
-    return true;
+    if (found == faces_.end()) return has;
+    for (size_t i = 0; i < text.size(); ++i)
+      has[i] = found->second.find(text[i]) != std::u16string::npos;
+    return has;
   }
   std::vector<std::u16string> gb2312Faces() override {
     ++calls;
+    ++listings;
     return gb2312_;
   }
   int calls = 0;
+  int listings = 0;
+  std::vector<std::u16string> asked;  // "face:characters" of each glyph question
 
  private:
   std::map<std::u16string, std::u16string> faces_;
@@ -79,21 +84,46 @@ TEST(FaceChoice, RequestedFaceWinsWhereItHasTheGlyphsElseTheFirstFaceThatHasThem
   }
 }
 
-TEST(FaceChoice, DecidesOncePerFaceAndText) {
+std::u16string counter(int count) {
+  std::u16string text = u"今日功德：";
+  for (char c : std::to_string(count)) text.push_back(static_cast<char16_t>(c));
+  return text;
+}
+
+TEST(FaceChoice, EachFaceIsAskedOncePerCharacterAndANewCountDecidesNothingNew) {
   FakeProbe probe({{u"WenQuanYi Micro Hei", kCjk}}, {});
   FaceChoice choice(probe);
-  EXPECT_EQ(choice.faceFor(u"微软雅黑", u"今日功德：1"), u"WenQuanYi Micro Hei");
+  EXPECT_EQ(choice.faceFor(u"微软雅黑", counter(1)), u"WenQuanYi Micro Hei");
   const int asked = probe.calls;
   EXPECT_GT(asked, 0);
-  EXPECT_EQ(choice.faceFor(u"微软雅黑", u"今日功德：1"), u"WenQuanYi Micro Hei");
+  EXPECT_EQ(choice.faceFor(u"微软雅黑", counter(1)), u"WenQuanYi Micro Hei");
+  EXPECT_EQ(choice.faceFor(u"微软雅黑", counter(11)), u"WenQuanYi Micro Hei");  // the same set
   EXPECT_EQ(probe.calls, asked);
-  choice.faceFor(u"微软雅黑", u"今日功德：2");  // another text is decided anew
-  EXPECT_GT(probe.calls, asked);
-  // Many texts later the answers are still right.
-  for (int i = 0; i < 200; ++i) {
-    const std::u16string text = u"今日功德：" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
-    EXPECT_EQ(choice.faceFor(u"微软雅黑", text), u"WenQuanYi Micro Hei");
+  // A new digit is asked about alone, of the face chosen; the faces passed over are
+  // known not to be installed.
+  probe.asked.clear();
+  EXPECT_EQ(choice.faceFor(u"微软雅黑", counter(2)), u"WenQuanYi Micro Hei");
+  EXPECT_EQ(probe.asked, (std::vector<std::u16string>{u"WenQuanYi Micro Hei:2"}));
+  EXPECT_EQ(probe.calls, asked + 1);
+  for (int digit = 0; digit <= 9; ++digit) choice.faceFor(u"微软雅黑", counter(digit));
+  // Every digit known: the counts of a long run ask nothing more.
+  const int warmed = probe.calls;
+  for (int count = 10; count < 2000; ++count) {
+    ASSERT_EQ(choice.faceFor(u"微软雅黑", counter(count)), u"WenQuanYi Micro Hei") << count;
   }
+  EXPECT_EQ(probe.calls, warmed);
+}
+
+TEST(FaceChoice, TheSystemsFacesAreListedOnceWhenNoListedFaceFits) {
+  FakeProbe probe({{u"Some Song", kCjk}, {u"Tahoma", kLatin}}, {u"Tahoma", u"Some Song"});
+  FaceChoice choice(probe);
+  for (int count = 0; count < 300; ++count) {
+    ASSERT_EQ(choice.faceFor(u"微软雅黑", counter(count)), u"Some Song") << count;
+  }
+  EXPECT_EQ(probe.listings, 1);
+  // Nothing has the glyphs: the same one listing still.
+  EXPECT_EQ(choice.faceFor(u"微软雅黑", u"\u2603"), u"微软雅黑");
+  EXPECT_EQ(probe.listings, 1);
 }
 
 }  // namespace

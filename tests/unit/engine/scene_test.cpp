@@ -168,6 +168,20 @@ TEST_F(SceneFixture, BackgroundChangeDirtiesEverything) {
   EXPECT_EQ(scene.takeDirty(), Scene::kEverything);
 }
 
+TEST_F(SceneFixture, LabelsTakeTheSchemesTextColourWhereTheirOwnWouldNotRead) {
+  // The counter's text: a solid block from (20 + 4, 40) on, 32 x 12.
+  const auto textPixel = [&] { return full().at(30, 46); };
+  EXPECT_EQ(textPixel(), 0xFF010101u);  // the stored black (alpha 254) on the light face
+  EXPECT_FALSE(scene.setSystemColours({kFace, 0xFF000000u, false}));
+  EXPECT_TRUE(scene.takeDirty().empty());
+  EXPECT_TRUE(scene.setSystemColours({0xFF000000u, 0xFFFFFFFFu, false}));  // a dark scheme
+  EXPECT_EQ(scene.takeDirty(), Scene::kEverything);
+  EXPECT_EQ(textPixel(), 0xFFFEFEFEu);
+  EXPECT_EQ(full().at(2, 50), 0xFF000000u);  // on the scheme's background
+  scene.setSystemColours({kFace, 0xFF0000FFu, true});  // high contrast: its text colour
+  EXPECT_EQ(textPixel(), 0xFF0101FFu);
+}
+
 TEST_F(SceneFixture, RenderStaysInsideAreaAndControlBoxes) {
   Image img(64, 56, 0x12345678u);
   const Rect area{0, 0, 40, 30};

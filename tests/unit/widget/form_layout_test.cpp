@@ -29,19 +29,21 @@ TEST(FormLayout, WindowIsCentredWithTruncationTowardZero) {
   EXPECT_EQ(layout::centredLeft(std::numeric_limits<int32_t>::min()), -1073741824 - 176);
 }
 
-TEST(FormLayout, OuterSizeScalesTheClientAreaInsideTheFrameOfItsScale) {
+TEST(FormLayout, TheClientAreaIsKeptInLayoutUnitsAndScaledLikeTheControls) {
+  const layout::Extent client = layout::clientArea({6, 29});
+  EXPECT_EQ(client, (layout::Extent{346, 235}));
   const struct {
     int32_t dpi;
-    layout::Extent frame, outer;
+    layout::Extent scaled;
   } cases[] = {
-      {96, {6, 29}, {352, 264}},     // 346 x 235 client
-      {144, {8, 41}, {527, 394}},    // 519 x 353
-      {192, {10, 54}, {702, 524}},   // 692 x 470: the frame grew less than twice
-      {120, {7, 35}, {440, 329}},    // 433 (432.5 up) x 294
+      {96, {346, 235}},
+      {120, {433, 294}},  // 432.5 up x 293.75
+      {144, {519, 353}},  // 352.5 up
+      {192, {692, 470}},
+      {288, {1038, 705}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(layout::scaledOuterSize(kit::DeviceScale(c.dpi), {6, 29}, c.frame), c.outer)
-        << c.dpi;
+    EXPECT_EQ(layout::scaledClientArea(kit::DeviceScale(c.dpi), client), c.scaled) << c.dpi;
   }
   // Centred with its own size.
   EXPECT_EQ(layout::centredLeft(1920, 702), 609);

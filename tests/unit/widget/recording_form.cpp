@@ -76,11 +76,14 @@ std::string utf8(std::u16string_view text) {
 }
 
 RecordingForm::RecordingForm() : menu_(layout::kMenuItems) {
-  controls_[ControlName::MeritWindow] = {100, 200, 0, 255, {}};
+  controls_[ControlName::MeritWindow] = {100, 200, 352, 264, 0, 255, {}};
   for (const layout::FormItem& item : layout::kCreationOrder) {
     if (const auto* control = std::get_if<layout::ControlLayout>(&item)) {
-      controls_[control->name] = {control->left, control->top, control->angle,
-                                  control->transparency, std::u16string(control->text)};
+      const kit::LayoutRect& box = control->box;
+      controls_[control->name] = {box.left,       box.top,
+                                  box.width,      box.height,
+                                  control->angle, control->transparency,
+                                  std::u16string(control->text)};
     } else {
       const auto& timer = std::get<layout::TimerLayout>(item);
       timers_.emplace(timer.name, kit::TimerRule(timer.period));
@@ -96,6 +99,12 @@ int32_t RecordingForm::left(ControlName control) const {
 int32_t RecordingForm::top(ControlName control) const {
   log(call("top", name(control)));
   return controls_.at(control).top;
+}
+
+kit::DeviceRect RecordingForm::deviceBox(ControlName control) const {
+  log(call("deviceBox", name(control)));
+  const ControlState& c = controls_.at(control);
+  return scale.toDevice(kit::LayoutRect{c.left, c.top, c.width, c.height});
 }
 
 void RecordingForm::setLeft(ControlName control, int32_t value) {

@@ -29,6 +29,8 @@ class RecordingForm final : public MeritForm {
   int32_t top(ControlName control) const override;
   void setLeft(ControlName control, int32_t value) override;
   void setTop(ControlName control, int32_t value) override;
+  // The control's box at `scale`.
+  kit::DeviceRect deviceBox(ControlName control) const override;
   int32_t transparency(ControlName control) const override;
   void setTransparency(ControlName control, int32_t value) override;
   int32_t angle(ControlName control) const override;
@@ -64,10 +66,11 @@ class RecordingForm final : public MeritForm {
   std::optional<int32_t> popupChoice;
   bool soundFails = false;
   std::u16string directory = u"C:\\Program Files\\Sandalby";
+  kit::DeviceScale scale;  // the window's DPI
 
   // The held state, read and set up without logging.
   struct ControlState {
-    int32_t left = 0, top = 0, angle = 0, transparency = 0;
+    int32_t left = 0, top = 0, width = 0, height = 0, angle = 0, transparency = 0;
     std::u16string title;
   };
   ControlState& control(ControlName name) { return controls_.at(name); }

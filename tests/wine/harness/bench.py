@@ -156,6 +156,7 @@ class Image:
 DPI_KEYS = (r"HKCU\Control Panel\Desktop",
             r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts")
 FONT_REPLACEMENTS_KEY = r"HKCU\Software\Wine\Fonts\Replacements"
+COLOURS_KEY = r"HKCU\Control Panel\Colors"
 FONT_REPLACEMENTS = {"微软雅黑": "WenQuanYi Micro Hei", "Microsoft YaHei": "WenQuanYi Micro Hei"}
 
 
@@ -182,12 +183,15 @@ def alsa_file_device(pcm, file):
 
 
 class Bench:
-    def __init__(self, desktop=(1024, 768), dpi=96, font_replacements=True):
+    def __init__(self, desktop=(1024, 768), dpi=96, font_replacements=True, colours=None):
         """dpi: the prefix's LogPixels. font_replacements: whether the labels' face names
-        the CJK font (as tools/wine-prefix.sh sets it up) or is missing."""
+        the CJK font (as tools/wine-prefix.sh sets it up) or is missing. colours: system
+        colours by their registry names ({"ButtonFace": "0 0 0"}); the others, and these
+        once set back, as the prefix has them."""
         self.desktop = desktop
         self.dpi = dpi
         self.font_replacements = font_replacements
+        self.colours = dict(colours or {})
         self.slot = _slot()
         self.prefix = _prefix_for(self.slot)
         self.home = Path(tempfile.mkdtemp(prefix="sandalby-bench-"))
@@ -260,12 +264,15 @@ class Bench:
         self.wine("reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "Default",
                   "/d", f"{w}x{h}", "/f")
 
-    def configure(self, dpi=None, font_replacements=None):
-        """Changes the prefix's settings for the programs started from now on."""
+    def configure(self, dpi=None, font_replacements=None, colours=None):
+        """Changes the prefix's settings for the programs started from now on ({} for
+        the prefix's own colours)."""
         if dpi is not None:
             self.dpi = dpi
         if font_replacements is not None:
             self.font_replacements = font_replacements
+        if colours is not None:
+            self.colours = dict(colours)
         for p in self.programs:
             p.kill()
         self.programs.clear()
@@ -275,12 +282,16 @@ class Bench:
         """The slot's prefix keeps what the last bench on it asked for: the registry is
         written only where that differs, then the wineserver restarted to read it."""
         state_file = self.prefix / ".sandalby-bench-settings.json"
-        wanted = {"dpi": self.dpi, "font_replacements": self.font_replacements}
+        wanted = {"dpi": self.dpi, "font_replacements": self.font_replacements,
+                  "colours": self.colours}
+        prepared = {"dpi": 96, "font_replacements": True, "colours": {}}
         try:
-            state = json.loads(state_file.read_text())
+            state = {**prepared, **json.loads(state_file.read_text())}
         except (OSError, ValueError):
-            state = {"dpi": 96, "font_replacements": True}  # as the prefix is prepared
-        if state == wanted:
+            state = prepared
+        # The prefix's own values of the colours set here, to put back afterwards.
+        wanted["colours_before"] = dict(state.get("colours_before", {}))
+        if all(state.get(k) == v for k, v in wanted.items()):
             return
         if state["dpi"] != self.dpi:
             for key in DPI_KEYS:
@@ -292,12 +303,33 @@ class Bench:
                     self._reg("add", FONT_REPLACEMENTS_KEY, "/v", face, "/d", font, "/f")
                 else:
                     self.wine("reg", "delete", FONT_REPLACEMENTS_KEY, "/v", face, "/f")
+        before = wanted["colours_before"]
+        for name in sorted(set(state["colours"]) | set(self.colours)):
+            if name in self.colours:
+                if name not in before:
+                    before[name] = self._reg_value(COLOURS_KEY, name)
+                self._reg("add", COLOURS_KEY, "/v", name, "/d", self.colours[name], "/f")
+            elif name in before:
+                original = before.pop(name)
+                if original is None:
+                    self.wine("reg", "delete", COLOURS_KEY, "/v", name, "/f")
+                else:
+                    self._reg("add", COLOURS_KEY, "/v", name, "/d", original, "/f")
         self._kill_wine()
         # Written anew, never through the hard link a prefix clone shares with its base.
         fresh = state_file.with_suffix(".new")
         fresh.write_text(json.dumps(wanted))
         fresh.replace(state_file)
         subprocess.run(["wineserver", "-p"], env=self.env(), check=True)
+
+    def _reg_value(self, key, name):
+        """A string value of the registry, or None where there is none."""
+        result = self.wine("reg", "query", key, "/v", name)
+        for line in result.stdout.decode("utf-8", "replace").splitlines():
+            parts = line.split(None, 2)
+            if len(parts) == 3 and parts[0] == name and parts[1] == "REG_SZ":
+                return parts[2].strip()
+        return None
 
     def _reg(self, *args):
         result = self.wine("reg", *args)

@@ -59,11 +59,19 @@ def _digit_shapes():
     return {d: _shape(mask, *run) for d, run in zip("0123456789", runs)}
 
 
+def dark_on_light(image):
+    """The image as dark text on a light ground: light text on a dark ground (a dark
+    colour scheme) turned over, by the ground at its top-left corner."""
+    if sum(image.pixel(0, 0)) >= 3 * 128:
+        return image
+    return benchmod.Image(image.width, image.height, bytes(255 - b for b in image.data))
+
+
 def counter_digits(client_image, box=COUNTER):
     """The digits shown after "今日功德：" in a client shot: "" at start, "1" after one
-    knock. A glyph that looks like no digit reads as "?". `box`: the counter's box in the
-    shot's pixels."""
-    mask = ink_mask(client_image.crop(*box))
+    knock, in any colour scheme. A glyph that looks like no digit reads as "?". `box`: the
+    counter's box in the shot's pixels."""
+    mask = ink_mask(dark_on_light(client_image.crop(*box)))
     runs = inked_runs(mask)
     if len(runs) < PREFIX_GLYPHS:
         raise benchmod.BenchError(f"the counter shows {len(runs)} glyphs, fewer than its "

@@ -14,9 +14,10 @@ ROLE_CLIENT, ROLE_STATIC_TEXT, ROLE_PUSH_BUTTON = 10, 41, 43
 STATE_FOCUSED, STATE_READONLY, STATE_FOCUSABLE = 0x4, 0x40, 0x100000
 
 
-def accessibility(bench, command, window):
-    """The probe's JSON for "describe" or "knock" on the program's window."""
-    result = bench.wine(ACCESSIBILITY_PROBE, command, window["hwnd"], timeout=60)
+def accessibility(bench, command, window, *args):
+    """The probe's JSON for "describe", "knock", "focus" or "gone" on the program's window;
+    `args`: describe's four client points to hit-test (fish, counter, blank, outside)."""
+    result = bench.wine(ACCESSIBILITY_PROBE, command, window["hwnd"], *args, timeout=60)
     lines = result.stdout.decode("utf-8", "replace").strip().splitlines()
     if not lines:
         raise benchmod.BenchError(f"accessibility probe printed nothing: {result.stderr[-500:]!r}")

@@ -13,11 +13,13 @@ class ProgramCase(unittest.TestCase):
     desktop = (1024, 768)
     dpi = 96  # the prefix's LogPixels
     font_replacements = True  # the labels' face names the CJK font
+    colours = None  # the system colours that differ from Wine's own
 
     @classmethod
     def setUpClass(cls):
         cls.bench = benchmod.Bench(cls.desktop, dpi=cls.dpi,
-                                   font_replacements=cls.font_replacements).__enter__()
+                                   font_replacements=cls.font_replacements,
+                                   colours=cls.colours).__enter__()
 
     @classmethod
     def tearDownClass(cls):
