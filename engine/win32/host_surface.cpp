@@ -46,7 +46,10 @@ int32_t eventCode(ControlKind kind, int32_t event) {
 }  // namespace
 
 HostSurface::HostSurface(HWND window)
-    : window_(window), scene_(text_, buttonFace()), tracker_(dragThreshold(), scene_) {
+    : window_(window),
+      text_(std::make_unique<GdiTextRasterizer>()),
+      scene_(*text_, buttonFace()),
+      tracker_(dragThreshold(), scene_) {
   scene_.setTextDpi(static_cast<int32_t>(winapi::windowDpi(window_)));
   // A window whose procedure cannot be taken over stays unattached; the engine then
   // refuses controls on it rather than handing out ones that never paint or hear input.
@@ -56,6 +59,12 @@ HostSurface::HostSurface(HWND window)
 
 HostSurface::~HostSurface() {
   if (window_ && attached_) unhookWindow(window_);
+}
+
+void HostSurface::adoptText(std::unique_ptr<GdiTextRasterizer> text) {
+  if (!text) return;
+  scene_.setTextRasterizer(*text);
+  text_ = std::move(text);
 }
 
 void HostSurface::remove(ControlEntry* entry) {
