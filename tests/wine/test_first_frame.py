@@ -8,7 +8,7 @@ import unittest
 from pathlib import Path
 
 from harness import bench as benchmod
-from harness.engine_helpers import dialog_texts
+from harness.engine_helpers import assert_one_message_naming
 from harness.program_case import ProgramCase
 
 FIXTURES = Path(__file__).resolve().parent / "fixtures"
@@ -70,17 +70,7 @@ class PictureThatCannotBeDecoded(ProgramCase):
         for part, asset in (("图片框_木鱼", "wooden-fish.png"), ("图片框_棍子", "stick.png")):
             with self.subTest(part):
                 program = self.bench.start(self.install_with_broken(asset))
-                self.bench.wait_window("#32770", timeout=20)
-                dialogs = [d for d in dialog_texts(self.bench, "Sandalby") if d["visible"]]
-                self.assertEqual(len(dialogs), 1, "one message")
-                texts = " ".join(c["text"] for c in dialogs[0]["children"])
-                self.assertIn(f"ExuiKrnln.dll 无法创建界面部件“{part}”", texts)
-                self.assertEqual([w for w in self.bench.windows() if w["visible"]], [],
-                                 "no half-window behind it")
-                self.bench.key("Return")
-                self.assertEqual(program.wait(), 1)
-                self.assertEqual(self.bench.windows("#32770"), [], "the only message")
-
+                assert_one_message_naming(self, program, part)
 
 if __name__ == "__main__":
     unittest.main()
