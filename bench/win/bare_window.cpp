@@ -5,12 +5,15 @@
 //               paint, the whole frame at once from a back buffer as the engine does: the
 //               platform's work of any program that shows the counter (the fair start-up
 //               reference);
+//   steps       the same, then prints how long its start-up steps took (JSON, milliseconds:
+//               before main, the window, the first frame) and ends;
 //   play FILE   plays the sound once the way the knock does (the memory of the sound stack);
 //   timer MS    runs a timer with an empty handler (the idle cost of a timer that ticks).
 // Nothing beyond user32 and gdi32 is linked, so the plain start-up loads no more than that;
 // it carries Sandalby's manifest (common controls 6.0), so both start the same way.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -20,6 +23,23 @@ constexpr int kHeight = 264;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 bool drawsText = false;
+
+double nowMs() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
+double sinceProcessCreationMs() {
+  FILETIME created, exited, kernel, user, now;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  GetSystemTimePreciseAsFileTime(&now);
+  const auto ticks = [](FILETIME t) {
+    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return static_cast<double>(ticks(now) - ticks(created)) / 10000.0;
+}
 
 // The counter's box and text, its face and size, as Sandalby's form has them.
 constexpr RECT kCounterBox{112, 168, 112 + 192, 168 + 24};
@@ -95,7 +115,9 @@ void applyOption(HWND window, const std::wstring& commandLine) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) {
-  drawsText = commandLine && std::wstring(commandLine) == L"text";
+  const double beforeMain = sinceProcessCreationMs(), started = nowMs();
+  const bool steps = commandLine && std::wstring(commandLine) == L"steps";
+  drawsText = steps || (commandLine && std::wstring(commandLine) == L"text");
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof cls;
   cls.lpfnWndProc = windowProc;
@@ -109,8 +131,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) 
   HWND window = CreateWindowExW(0, cls.lpszClassName, L"", kStyle, left, top, kWidth, kHeight,
                                 nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
+  const double created = nowMs();
   ShowWindow(window, show);
   UpdateWindow(window);
+  if (steps) {
+    std::printf("{\"beforeMain\":%.3f,\"window\":%.3f,\"firstFrame\":%.3f}\n", beforeMain,
+                created - started, nowMs() - created);
+    return 0;
+  }
   if (commandLine) applyOption(window, commandLine);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

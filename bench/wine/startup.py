@@ -53,21 +53,27 @@ def _time_one(bench, poller, exe, cls, point, colour, *args):
 
 STEPS = ("beforeMain", "engineLoad", "prepare", "window", "controls", "firstFrame")
 APART = ("fishPicture", "stickPicture", "firstText")
+FAIR_STEPS = ("beforeMain", "window", "firstFrame")
 
 
 def _steps(bench, runs):
-    """Medians of each step of start-up, and of the parts timed alone."""
-    def run(*args):
-        result = bench.wine(programs.STARTUP_BENCH, *args, cwd=programs.STARTUP_BENCH.parent)
+    """Medians of each step of start-up, and of the parts timed alone; then the same steps
+    of the fair reference (under "fair")."""
+    def run(exe, *args):
+        result = bench.wine(exe, *args, cwd=exe.parent)
         lines = result.stdout.decode("utf-8", "replace").strip().splitlines()
         if result.returncode != 0 or not lines:
-            raise benchmod.BenchError(f"startup_bench {args} failed ({result.returncode})")
+            raise benchmod.BenchError(f"{exe.name} {args} failed ({result.returncode})")
         return json.loads(lines[-1])
 
-    samples = []
+    samples, fair = [], []
     for _ in range(runs):
-        samples.append({**run(), **run("pictures"), **run("text")})
-    return {k: statistics.median(s[k] for s in samples) for k in (*STEPS, *APART)}
+        steps = programs.STARTUP_BENCH
+        samples.append({**run(steps), **run(steps, "pictures"), **run(steps, "text")})
+        fair.append(run(programs.BARE, "steps"))
+    medians = {k: statistics.median(s[k] for s in samples) for k in (*STEPS, *APART)}
+    medians["fair"] = {k: statistics.median(s[k] for s in fair) for k in FAIR_STEPS}
+    return medians
 
 
 def measure(bench, poller, runs):

@@ -102,6 +102,12 @@ def rows(r):
             out.append((f"4. Start-up step: {name}", _ms(st[key]),
                         f"{100 * st[key] / total:.0f} % of {_ms(total)} (median of 5)", "—", "—",
                         "—"))
+        if "fair" in st:
+            fair = st["fair"]
+            out.append(("4. Start-up steps of the fair reference: before main / the window / "
+                        "the first frame", " / ".join(_ms(fair[k]) for k in fair),
+                        f"{_ms(sum(fair.values()))} in all (bare_window.exe steps, median of 5)",
+                        "—", "—", "—"))
         out.append(("4. Start-up parts alone: fish / stick picture, first text",
                     f"{_ms(st['fishPicture'])} / {_ms(st['stickPicture'])}, "
                     f"{_ms(st['firstText'])}", "each in a fresh process", "—", "—", "—"))

@@ -108,18 +108,21 @@ ExuiControl create(ControlKind kind, ExuiHostWindow host, int32_t left, int32_t 
     settings.takesPointer = binding->takesPointer != 0;
     if (kind == ControlKind::PictureBox) {
       if (!binding->picture) return nullptr;
-      const std::vector<uint8_t> given(binding->picture, binding->picture + binding->pictureSize);
+      const uint8_t* given = binding->picture;
       auto ahead = preparedAs<PreparedPicture>(prepared);
-      if (ahead && ahead->png() != given) ahead.reset();  // begun for another picture
+      if (ahead && !std::equal(given, given + binding->pictureSize, ahead->png().begin(),
+                               ahead->png().end())) {
+        ahead.reset();  // begun for another picture
+      }
       if (ahead) {
         if (!ahead->ok()) return nullptr;  // as the decoding here would have failed
         settings.prefitted = ahead->takeFitted();
         settings.encodedPicture = ahead->takePng();
       } else {
-        exui::DecodedPng png = exui::decodePng(binding->picture, binding->pictureSize);
+        exui::DecodedPng png = exui::decodePng(given, binding->pictureSize);
         if (!png.ok) return nullptr;
         settings.picture = std::move(png.image);
-        settings.encodedPicture = given;
+        settings.encodedPicture.assign(given, given + binding->pictureSize);
       }
     }
     if (kind == ControlKind::Label) {
