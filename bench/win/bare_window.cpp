@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_clock.h"
+
 namespace {
 
 constexpr int kWidth = 352;
@@ -23,23 +25,6 @@ constexpr int kHeight = 264;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 bool drawsText = false;
-
-double nowMs() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
-}
-
-double sinceProcessCreationMs() {
-  FILETIME created, exited, kernel, user, now;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  GetSystemTimePreciseAsFileTime(&now);
-  const auto ticks = [](FILETIME t) {
-    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-  };
-  return static_cast<double>(ticks(now) - ticks(created)) / 10000.0;
-}
 
 // The counter's box and text, its face and size, as Sandalby's form has them.
 constexpr RECT kCounterBox{112, 168, 112 + 192, 168 + 24};
