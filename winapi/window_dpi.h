@@ -29,6 +29,16 @@ inline UINT systemDpi() {
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
+// The DPI a window about to open on the primary monitor is expected to have, known before
+// any window exists: the system's, asked without the screen's DC where the system can (under
+// Wine the first use of that DC starts the display driver).
+inline UINT expectedWindowDpi() {
+  using Fn = UINT(WINAPI*)();
+  static const Fn forSystem = user32Function<Fn>("GetDpiForSystem");
+  const UINT dpi = forSystem ? forSystem() : 0;
+  return dpi ? dpi : systemDpi();
+}
+
 inline UINT windowDpi(HWND window) {
   using Fn = UINT(WINAPI*)(HWND);
   static const Fn forWindow = user32Function<Fn>("GetDpiForWindow");

@@ -1,13 +1,22 @@
 // The start-up reference: a plain window of Sandalby's size, style and place (centred,
 // button-face background) with nothing in it, so the bench can time what Wine alone costs.
 // Options give the references for Wine's own share of other figures:
+//   text        draws the counter's "今日功德：" in the labels' face at 14 pt in its first
+//               paint, the whole frame at once from a back buffer as the engine does: the
+//               platform's work of any program that shows the counter (the fair start-up
+//               reference);
+//   steps       the same, then prints how long its start-up steps took (JSON, milliseconds:
+//               before main, the window, the first frame) and ends;
 //   play FILE   plays the sound once the way the knock does (the memory of the sound stack);
 //   timer MS    runs a timer with an empty handler (the idle cost of a timer that ticks).
 // Nothing beyond user32 and gdi32 is linked, so the plain start-up loads no more than that;
 // it carries Sandalby's manifest (common controls 6.0), so both start the same way.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
+
+#include "bench_clock.h"
 
 namespace {
 
@@ -15,7 +24,50 @@ constexpr int kWidth = 352;
 constexpr int kHeight = 264;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
+bool drawsText = false;
+
+// The counter's box and text, its face and size, as Sandalby's form has them.
+constexpr RECT kCounterBox{112, 168, 112 + 192, 168 + 24};
+constexpr wchar_t kCounterText[] = L"今日功德：";
+constexpr wchar_t kLabelFace[] = L"微软雅黑";
+constexpr int kLabelPoints = 14;
+
+void paintWithText(HWND window) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  RECT client;
+  GetClientRect(window, &client);
+  HDC buffer = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+  HGDIOBJ oldBitmap = SelectObject(buffer, bitmap);
+  FillRect(buffer, &client, GetSysColorBrush(COLOR_BTNFACE));
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(kLabelPoints, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = ANTIALIASED_QUALITY;
+  lstrcpynW(lf.lfFaceName, kLabelFace, LF_FACESIZE);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(buffer, font);
+  SetBkMode(buffer, TRANSPARENT);
+  SetTextColor(buffer, RGB(0, 0, 0));
+  RECT box = kCounterBox;
+  DrawTextW(buffer, kCounterText, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
+  SelectObject(buffer, oldFont);
+  SelectObject(buffer, oldBitmap);
+  DeleteObject(font);
+  DeleteObject(bitmap);
+  DeleteDC(buffer);
+  EndPaint(window, &ps);
+}
+
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (drawsText && message == WM_ERASEBKGND) return 1;  // the back buffer covers it all
+  if (drawsText && message == WM_PAINT) {
+    paintWithText(window);
+    return 0;
+  }
   if (message == WM_DESTROY) {
     PostQuitMessage(0);
     return 0;
@@ -48,6 +100,9 @@ void applyOption(HWND window, const std::wstring& commandLine) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) {
+  const double beforeMain = sinceProcessCreationMs(), started = nowMs();
+  const bool steps = commandLine && std::wstring(commandLine) == L"steps";
+  drawsText = steps || (commandLine && std::wstring(commandLine) == L"text");
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof cls;
   cls.lpfnWndProc = windowProc;
@@ -61,8 +116,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) 
   HWND window = CreateWindowExW(0, cls.lpszClassName, L"", kStyle, left, top, kWidth, kHeight,
                                 nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
+  const double created = nowMs();
   ShowWindow(window, show);
   UpdateWindow(window);
+  if (steps) {
+    std::printf("{\"beforeMain\":%.3f,\"window\":%.3f,\"firstFrame\":%.3f}\n", beforeMain,
+                created - started, nowMs() - created);
+    return 0;
+  }
   if (commandLine) applyOption(window, commandLine);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

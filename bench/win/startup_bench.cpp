@@ -1,8 +1,10 @@
 // Where Sandalby's start-up goes, one step at a time, in a fresh process: the time before
-// main (Wine's loader), loading the engine, the host window (under Wine the first window
-// also starts the display driver), the controls (decoding and scaling both pictures), the
-// first frame (with the first text in the CJK font) and a later full repaint. It does what
-// MeritProgram does, in the same order. Two other runs time parts alone, each in a fresh
+// main (Wine's loader), loading the engine, starting the work begun ahead on the engine's
+// threads (both pictures decoded and fitted, the labels' font warmed up), the host window
+// (under Wine the first window also starts the display driver; the work ahead runs
+// meanwhile), the controls (collecting that work), the first frame (with the first text in
+// the CJK font) and a later full repaint. It does what MeritProgram does, in the same
+// order. Two other runs time parts alone, each in a fresh
 // process: "pictures" (decode and scale of each picture with the engine's code) and
 // "text" (the first text in the labels' font). Prints one line of JSON of milliseconds.
 #include <windows.h>
@@ -14,6 +16,7 @@
 #include "bench_clock.h"
 #include "fit.h"
 #include "form_layout.h"
+#include "form_preparation.h"
 #include "kit.h"
 #include "knock_sound_service.h"
 #include "merit_widget.h"
@@ -25,18 +28,9 @@
 #include "resource_ids.h"
 #include "win32_form.h"
 #include "win32_threads.h"
+#include "window_dpi.h"
 
 namespace {
-
-double sinceProcessCreationMs() {
-  FILETIME created, exited, kernel, user, now;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  GetSystemTimePreciseAsFileTime(&now);
-  const auto ticks = [](FILETIME t) {
-    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-  };
-  return static_cast<double>(ticks(now) - ticks(created)) / 10000.0;
-}
 
 double decodeAndScale(HINSTANCE instance, int resource, exui::Rect box) {
   const double start = nowMs();
@@ -115,16 +109,19 @@ int wmain(int argc, wchar_t** argv) {
   const std::u16string directory = programDirectory(win32::modulePath());
   kit::Kit kit(kit::loadEngine(directory));
   step("engineLoad");
+  win32::FormPreparation prepared(instance, kit, static_cast<int32_t>(winapi::expectedWindowDpi()));
+  step("prepare");
   win32::MeritWindow window(instance, layout::centredLeft(GetSystemMetrics(SM_CXSCREEN)),
                             layout::centredTop(GetSystemMetrics(SM_CYSCREEN)),
                             layout::kWindowWidth, layout::kWindowHeight, noEvents);
   step("window");
+  kit.setDpi(static_cast<int32_t>(winapi::windowDpi(window.handle())));
   SoundThread sound(std::make_unique<win32::KnockSoundService>(),
                     std::make_unique<win32::Win32ThreadLauncher>(),
                     std::make_unique<win32::SrwRequestLock>());
   win32::Win32Form form(instance, window.handle(), kit, directory, sound);
   MeritWidget widget(form);
-  form.createControls();
+  form.createControls(&prepared);
   widget.bindFishEvents(kit.events(), form.handleOf(ControlName::Fish));
   step("controls");
   ShowWindow(window.handle(), SW_SHOWNORMAL);

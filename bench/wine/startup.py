@@ -1,6 +1,8 @@
 """Start-up: from launching wine to the first painted frame on the X screen, against the
-bare window, timed by the X11 poller (the same monotonic clock as ours); and where the
-time goes, step by step, from startup_bench.exe."""
+bare window drawing the counter's text in its first frame (the fair reference: the
+platform's work of any program showing the counter) and, for reading, the empty bare
+window; timed by the X11 poller (the same monotonic clock as ours), all three alternating.
+Then where the time goes, step by step, from startup_bench.exe."""
 import json
 import statistics
 import subprocess
@@ -14,10 +16,10 @@ FISH_CENTRE = (205, 133)
 TOLERANCE = 4
 
 
-def _calibrate(bench, exe, cls):
+def _calibrate(bench, exe, cls, *args):
     """Where the fish centre lands on the screen, and the colour each program paints
     there once it has started."""
-    popen = programs.launch(bench, exe)
+    popen = programs.launch(bench, exe, *args)
     try:
         window = bench.wait_window(cls)
         programs.settle()
@@ -29,7 +31,7 @@ def _calibrate(bench, exe, cls):
         programs.stop(bench, popen, cls)
 
 
-def _time_one(bench, poller, exe, cls, point, colour):
+def _time_one(bench, poller, exe, cls, point, colour, *args):
     watch = subprocess.Popen(
         [str(poller), "wait-colour", *map(str, (*point, *colour, TOLERANCE, 20000))],
         env=bench.env(), stdout=subprocess.PIPE, text=True)
@@ -38,7 +40,7 @@ def _time_one(bench, poller, exe, cls, point, colour):
         if watch.stdout.readline().strip() != "ready":
             raise benchmod.BenchError("screen_poll did not start")
         start = time.monotonic()
-        popen = programs.launch(bench, exe)
+        popen = programs.launch(bench, exe, *args)
         result = json.loads(watch.stdout.readline())
         if "matchedAt" not in result:
             raise benchmod.BenchError(f"{exe.name} never painted {colour} at {point}")
@@ -49,36 +51,47 @@ def _time_one(bench, poller, exe, cls, point, colour):
             programs.stop(bench, popen, cls)
 
 
-STEPS = ("beforeMain", "engineLoad", "window", "controls", "firstFrame")
+STEPS = ("beforeMain", "engineLoad", "prepare", "window", "controls", "firstFrame")
 APART = ("fishPicture", "stickPicture", "firstText")
+FAIR_STEPS = ("beforeMain", "window", "firstFrame")
 
 
 def _steps(bench, runs):
-    """Medians of each step of start-up, and of the parts timed alone."""
-    def run(*args):
-        result = bench.wine(programs.STARTUP_BENCH, *args, cwd=programs.STARTUP_BENCH.parent)
+    """Medians of each step of start-up, and of the parts timed alone; then the same steps
+    of the fair reference (under "fair")."""
+    def run(exe, *args):
+        result = bench.wine(exe, *args, cwd=exe.parent)
         lines = result.stdout.decode("utf-8", "replace").strip().splitlines()
         if result.returncode != 0 or not lines:
-            raise benchmod.BenchError(f"startup_bench {args} failed ({result.returncode})")
+            raise benchmod.BenchError(f"{exe.name} {args} failed ({result.returncode})")
         return json.loads(lines[-1])
 
-    samples = []
+    samples, fair = [], []
     for _ in range(runs):
-        samples.append({**run(), **run("pictures"), **run("text")})
-    return {k: statistics.median(s[k] for s in samples) for k in (*STEPS, *APART)}
+        steps = programs.STARTUP_BENCH
+        samples.append({**run(steps), **run(steps, "pictures"), **run(steps, "text")})
+        fair.append(run(programs.BARE, "steps"))
+    medians = {k: statistics.median(s[k] for s in samples) for k in (*STEPS, *APART)}
+    medians["fair"] = {k: statistics.median(s[k] for s in fair) for k in FAIR_STEPS}
+    return medians
 
 
 def measure(bench, poller, runs):
     programs.park_pointer(bench)
     point, fish, background = _calibrate(bench, benchmod.EXE, benchmod.WINDOW_CLASS)
     bare_point, face, _ = _calibrate(bench, programs.BARE, programs.BARE_CLASS)
-    if point != bare_point:
-        raise benchmod.BenchError(f"the bare window sits elsewhere: {bare_point} vs {point}")
+    fair_point, fair_face, _ = _calibrate(bench, programs.BARE, programs.BARE_CLASS, "text")
+    for name, other in (("bare window", bare_point), ("bare window with the text", fair_point)):
+        if other != point:
+            raise benchmod.BenchError(f"the {name} sits elsewhere: {other} vs {point}")
     if max(abs(a - b) for a, b in zip(fish, background)) <= TOLERANCE:
         raise benchmod.BenchError(f"the fish centre {fish} looks like the background")
-    ours, bare = [], []
-    for _ in range(runs):  # alternating, so drifts of the machine hit both alike
+    ours, fair, bare = [], [], []
+    for _ in range(runs):  # alternating, so drifts of the machine hit all alike
         ours.append(_time_one(bench, poller, benchmod.EXE, benchmod.WINDOW_CLASS, point, fish))
+        fair.append(_time_one(bench, poller, programs.BARE, programs.BARE_CLASS, point,
+                              fair_face, "text"))
         bare.append(_time_one(bench, poller, programs.BARE, programs.BARE_CLASS, point, face))
-    return {"sandalbyMs": statistics.median(ours), "bareMs": statistics.median(bare),
-            "sandalbyRuns": ours, "bareRuns": bare, "steps": _steps(bench, 5)}
+    return {"sandalbyMs": statistics.median(ours), "fairMs": statistics.median(fair),
+            "bareMs": statistics.median(bare), "sandalbyRuns": ours, "fairRuns": fair,
+            "bareRuns": bare, "steps": _steps(bench, 5)}

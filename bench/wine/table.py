@@ -76,23 +76,38 @@ def rows(r):
         out += _sound_rows(r["sound"])
     if "startup" in r:
         s = r["startup"]
+        runs = len(s["sandalbyRuns"])
+        ours = f"{_ms(s['sandalbyMs'])} ({_span(s['sandalbyRuns'])})"
+        if "fairMs" in s:
+            ratio = s["sandalbyMs"] / s["fairMs"]
+            out.append((f"4. Start-up to first frame, median of {runs}", ours,
+                        f"{_ms(s['fairMs'])} (bare_window.exe drawing \"今日功德：\"; "
+                        f"{_span(s['fairRuns'])})", f"{ratio:.2f}", "≤ 1.05", _met(ratio <= 1.05)))
         ratio = s["sandalbyMs"] / s["bareMs"]
-        out.append((f"4. Start-up to first frame, median of {len(s['sandalbyRuns'])}",
-                    f"{_ms(s['sandalbyMs'])} ({_span(s['sandalbyRuns'])})",
-                    f"{_ms(s['bareMs'])} (bare_window.exe; {_span(s['bareRuns'])})",
-                    f"{ratio:.2f}", "≤ 1.2", _met(ratio <= 1.2)))
+        out.append((f"4. Start-up to first frame, median of {runs}: against the empty window",
+                    ours, f"{_ms(s['bareMs'])} (bare_window.exe, empty; {_span(s['bareRuns'])})",
+                    f"{ratio:.2f}", "—", "—"))
     if "startup" in r and "steps" in r["startup"]:
         st = r["startup"]["steps"]
         names = {"beforeMain": "Wine starts the process, up to main",
                  "engineLoad": "loading the engine",
-                 "window": "the host window (the first window starts Wine's display driver)",
-                 "controls": "the controls: decoding and scaling both pictures",
+                 "prepare": "starting the work ahead (pictures, font) on the engine's threads",
+                 "window": "the host window (the first window starts Wine's display driver; "
+                           "the work ahead runs meanwhile)",
+                 "controls": "the controls, collecting the pictures and the font",
                  "firstFrame": "the first frame, with the first text in the CJK font"}
+        names = {k: v for k, v in names.items() if k in st}
         total = sum(st[k] for k in names)
         for key, name in names.items():
             out.append((f"4. Start-up step: {name}", _ms(st[key]),
                         f"{100 * st[key] / total:.0f} % of {_ms(total)} (median of 5)", "—", "—",
                         "—"))
+        if "fair" in st:
+            fair = st["fair"]
+            out.append(("4. Start-up steps of the fair reference: before main / the window / "
+                        "the first frame", " / ".join(_ms(fair[k]) for k in fair),
+                        f"{_ms(sum(fair.values()))} in all (bare_window.exe steps, median of 5)",
+                        "—", "—", "—"))
         out.append(("4. Start-up parts alone: fish / stick picture, first text",
                     f"{_ms(st['fishPicture'])} / {_ms(st['stickPicture'])}, "
                     f"{_ms(st['firstText'])}", "each in a fresh process", "—", "—", "—"))

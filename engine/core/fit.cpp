@@ -105,4 +105,13 @@ Rect inkBounds(const Image& image) {
   return ink;
 }
 
+FittedPicture fitPicture(const Image& picture, Size box) {
+  FittedPicture out;
+  out.box = box;
+  out.place = fitInto(picture.size(), Rect::at({}, box));
+  out.scaled = scaleArea(picture, out.place.size());
+  out.ink = inkBounds(out.scaled);
+  return out;
+}
+
 }  // namespace exui

@@ -18,4 +18,14 @@ Image scaleArea(const Image& src, Size to);
 // Smallest rectangle holding every pixel of image with nonzero alpha (empty if none).
 Rect inkBounds(const Image& image);
 
+// A picture fitted into a box of a given size and scaled to the fitted place: all that is
+// drawn of it. Made once per box size, on whichever thread does the work.
+struct FittedPicture {
+  Size box;      // the box it was fitted into
+  Rect place;    // where it is drawn at angle 0, relative to the box's top-left
+  Image scaled;  // the picture at the place's size
+  Rect ink;      // the part of scaled with ink
+};
+FittedPicture fitPicture(const Image& picture, Size box);
+
 }  // namespace exui

@@ -12,7 +12,7 @@
 namespace exui {
 
 Scene::Scene(TextRasterizer& text, uint32_t backgroundArgb)
-    : text_(text) {
+    : text_(&text) {
   colours_.background = backgroundArgb;
 }
 
@@ -67,18 +67,21 @@ void Scene::prepare(Control& c) {
   ControlSettings& s = c.settings;
   // Everything is made before anything changes: a scaling that cannot be allocated
   // leaves the control as it was.
-  Image decoded;
-  if (s.picture.empty() && !s.encodedPicture.empty()) {
-    decoded = decodePng(s.encodedPicture.data(), s.encodedPicture.size()).image;
-  }
-  const Image& source = decoded.empty() ? s.picture : decoded;
   const Rect box = s.bounds;
-  const Rect fit = fitInto(source.size(), box);
-  Image scaled = scaleArea(source, fit.size());
-  const Rect ink = inkBounds(scaled);
-  c.fitted = fit.translated(-box.left, -box.top);
-  c.scaled = std::move(scaled);
-  c.scaledInk = ink;
+  FittedPicture fitted;
+  if (s.prefitted && s.prefitted->box == box.size()) {
+    fitted = std::move(*s.prefitted);
+  } else {
+    Image decoded;
+    if (s.picture.empty() && !s.encodedPicture.empty()) {
+      decoded = decodePng(s.encodedPicture.data(), s.encodedPicture.size()).image;
+    }
+    fitted = fitPicture(decoded.empty() ? s.picture : decoded, box.size());
+  }
+  s.prefitted.reset();
+  c.fitted = fitted.place;
+  c.scaled = std::move(fitted.scaled);
+  c.scaledInk = fitted.ink;
   // Only the scaled copy is drawn; the PNG can give the full size back when needed.
   if (!s.encodedPicture.empty()) s.picture = Image();
 }
@@ -166,7 +169,7 @@ void Scene::drawLabel(Image& target, Rect clip, Control& c) {
   if (!c.maskFresh) {
     FontSpec font = c.settings.font;
     font.dpi = textDpi_;
-    c.mask = text_.render(c.settings.text, font);
+    c.mask = text_->render(c.settings.text, font);
     c.maskFresh = true;
   }
   const Rect box = c.settings.bounds;

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "exui_abi.h"
+#include "fit.h"
 #include "image.h"
 #include "label_colour.h"
 #include "text_rasterizer.h"
@@ -22,6 +24,9 @@ struct ControlSettings {
   // The PNG the picture came from. When given, the full-size picture is let go once it
   // has been scaled to its box and decoded again only if the box changes size.
   std::vector<uint8_t> encodedPicture;
+  // The picture already fitted (on a worker thread, ahead of the creation); used when it
+  // was fitted into a box of this one's size, otherwise fitted anew.
+  std::optional<FittedPicture> prefitted;
   std::u16string text;         // shown text (labels)
   std::string title;           // the title bytes as the program wrote them (labels)
   FontSpec font;
@@ -70,6 +75,8 @@ class Scene {
   bool setSystemColours(const SystemColours& colours);
   // The DPI the labels' points are drawn at (the host window's); a change redraws them.
   void setTextDpi(int32_t dpi);
+  // Labels drawn from now on are drawn by `text` (one already warmed up, say).
+  void setTextRasterizer(TextRasterizer& text) { text_ = &text; }
 
   // The union of old and new boxes of everything that visibly changed since the last
   // call (kEverything after a background change); empty when nothing did. Writing the
@@ -92,7 +99,7 @@ class Scene {
   void drawPicture(Image& target, Rect clip, const Control& c) const;
   void drawLabel(Image& target, Rect clip, Control& c);
 
-  TextRasterizer& text_;
+  TextRasterizer* text_;
   SystemColours colours_;
   int32_t textDpi_ = 96;
   std::vector<std::unique_ptr<Control>> controls_;  // creation order = drawing order

@@ -17,6 +17,8 @@ extern "C" {
 
 typedef void* ExuiControl;
 typedef void* ExuiHostWindow;  // HWND of the window that hosts the controls
+// Start-up work the engine began ahead for one control (see PrepareControl_PictureBoxEx).
+typedef void* ExuiPrepared;
 
 // Result of the engine's functions: nonzero for success.
 enum { EXUI_ERROR = 0, EXUI_OK = 1 };
@@ -66,7 +68,25 @@ typedef struct ExuiBinding {
   uint32_t fontStyle;         // EXUI_FONT_* bits
   uint32_t textColor;         // alpha-red-green-blue
   int32_t takesPointer;       // nonzero: the control receives pointer input
+  ExuiPrepared prepared;      // work begun ahead for this control, or null (see below)
 } ExuiBinding;
+
+// Start-up work begun before the host window exists, each piece on a thread of the
+// engine's own, so that it overlaps the platform's work of bringing the window up. The
+// creation whose binding names it takes it, whether the creation succeeds or not, and
+// waits for it if it is not done; the control is then made and drawn exactly as without
+// it (work that does not fit the creation, a box of another size say, is done again
+// there). Work that no creation takes is let go with DropPrepared, which waits for it.
+// PrepareControl_PictureBoxEx(png, size, width, height): copies the PNG, then decodes it
+// and fits it into a box of width x height device pixels.
+typedef ExuiPrepared(EXUI_CALL* ExuiPreparePictureFn)(const uint8_t* png, uint32_t pngSize,
+                                                      int32_t width, int32_t height);
+// PrepareControl_LabelEx(text, fontFace, fontSize, fontStyle, dpi): warms up the labels'
+// font: chooses the face that draws text, creates the font at dpi and measures the text.
+typedef ExuiPrepared(EXUI_CALL* ExuiPrepareTextFn)(const uint16_t* text,
+                                                   const uint16_t* fontFace, int32_t fontSize,
+                                                   uint32_t fontStyle, int32_t dpi);
+typedef int32_t(EXUI_CALL* ExuiDropPreparedFn)(ExuiPrepared work);
 
 // CallInternalFunction_Ex(2008, engine module, 0, 0, version) records the kit's version.
 enum { EXUI_FN_SET_KIT_VERSION = 2008, EXUI_KIT_VERSION = 20220526 };

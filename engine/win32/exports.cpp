@@ -16,6 +16,7 @@
 #include "code_page_936.h"
 #include "exui_abi.h"
 #include "host_surface.h"
+#include "prepared_work.h"
 #include "png_decode.h"
 
 namespace {
@@ -23,12 +24,16 @@ namespace {
 using exui::ControlKind;
 using exui::win32::ControlEntry;
 using exui::win32::HostSurface;
+using exui::win32::PreparedPicture;
+using exui::win32::PreparedText;
+using exui::win32::PreparedWork;
 
 struct Engine {
   // A destroyed window's surface lives on until its last control goes; one that is
   // delivering an event when that happens is kept alive by the delivery itself.
   std::vector<std::shared_ptr<HostSurface>> hosts;
   std::map<const ControlEntry*, std::unique_ptr<ControlEntry>> controls;
+  std::map<const PreparedWork*, std::unique_ptr<PreparedWork>> prepared;
 };
 
 Engine& engine() {
@@ -40,6 +45,29 @@ ControlEntry* find(ExuiControl handle) {
   auto& controls = engine().controls;
   auto it = controls.find(static_cast<const ControlEntry*>(handle));
   return it == controls.end() ? nullptr : it->second.get();
+}
+
+// The prepared work a handle names, out of the engine's keeping; null for none.
+std::unique_ptr<PreparedWork> takePrepared(ExuiPrepared handle) {
+  auto& prepared = engine().prepared;
+  auto it = prepared.find(static_cast<const PreparedWork*>(handle));
+  if (it == prepared.end()) return nullptr;
+  std::unique_ptr<PreparedWork> work = std::move(it->second);
+  prepared.erase(it);
+  return work;
+}
+
+ExuiPrepared keepPrepared(std::unique_ptr<PreparedWork> work) {
+  PreparedWork* handle = work.get();
+  engine().prepared.emplace(handle, std::move(work));
+  return handle;
+}
+
+// Work of the given kind, or null (none, or work for another kind of control).
+template <typename Work>
+std::unique_ptr<Work> preparedAs(std::unique_ptr<PreparedWork>& work) {
+  if (!dynamic_cast<Work*>(work.get())) return nullptr;
+  return std::unique_ptr<Work>(static_cast<Work*>(work.release()));
 }
 
 std::u16string copyText(const uint16_t* text) {
@@ -65,9 +93,11 @@ void dropIfEmpty(HostSurface* host) {
 ExuiControl create(ControlKind kind, ExuiHostWindow host, int32_t left, int32_t top,
                    int32_t width, int32_t height, ExuiEventCallback callback,
                    const ExuiBinding* binding) {
+  if (binding && binding->size < sizeof(ExuiBinding)) return nullptr;
+  // Taken whatever comes of the creation; waited for (if still running) when it goes.
+  std::unique_ptr<PreparedWork> prepared = binding ? takePrepared(binding->prepared) : nullptr;
   HWND window = static_cast<HWND>(host);
   if (!IsWindow(window) || width < 0 || height < 0) return nullptr;
-  if (binding && binding->size < sizeof(ExuiBinding)) return nullptr;
 
   exui::ControlSettings settings;
   settings.kind = kind;
@@ -78,10 +108,22 @@ ExuiControl create(ControlKind kind, ExuiHostWindow host, int32_t left, int32_t 
     settings.takesPointer = binding->takesPointer != 0;
     if (kind == ControlKind::PictureBox) {
       if (!binding->picture) return nullptr;
-      exui::DecodedPng png = exui::decodePng(binding->picture, binding->pictureSize);
-      if (!png.ok) return nullptr;
-      settings.picture = std::move(png.image);
-      settings.encodedPicture.assign(binding->picture, binding->picture + binding->pictureSize);
+      const uint8_t* given = binding->picture;
+      auto ahead = preparedAs<PreparedPicture>(prepared);
+      if (ahead && !std::equal(given, given + binding->pictureSize, ahead->png().begin(),
+                               ahead->png().end())) {
+        ahead.reset();  // begun for another picture
+      }
+      if (ahead) {
+        if (!ahead->ok()) return nullptr;  // as the decoding here would have failed
+        settings.prefitted = ahead->takeFitted();
+        settings.encodedPicture = ahead->takePng();
+      } else {
+        exui::DecodedPng png = exui::decodePng(given, binding->pictureSize);
+        if (!png.ok) return nullptr;
+        settings.picture = std::move(png.image);
+        settings.encodedPicture.assign(given, given + binding->pictureSize);
+      }
     }
     if (kind == ControlKind::Label) {
       settings.text = copyText(binding->text);
@@ -104,6 +146,7 @@ ExuiControl create(ControlKind kind, ExuiHostWindow host, int32_t left, int32_t 
     if (!made->attached()) return nullptr;  // it would never paint nor hear the pointer
     surface = e.hosts.emplace_back(std::move(made)).get();
   }
+  if (auto text = preparedAs<PreparedText>(prepared)) surface->adoptText(text->take());
   try {
     auto entry = std::make_unique<ControlEntry>();
     entry->host = surface;
@@ -204,6 +247,35 @@ __declspec(dllexport) ExuiControl EXUI_CALL CreateControl_LabelEx(
   });
 }
 
+__declspec(dllexport) ExuiPrepared EXUI_CALL PrepareControl_PictureBoxEx(const uint8_t* png,
+                                                                         uint32_t pngSize,
+                                                                         int32_t width,
+                                                                         int32_t height) {
+  return guarded<ExuiPrepared>(nullptr, [&]() -> ExuiPrepared {
+    if (!png || width < 0 || height < 0) return nullptr;
+    return keepPrepared(std::make_unique<PreparedPicture>(
+        std::vector<uint8_t>(png, png + pngSize), exui::Size{width, height}));
+  });
+}
+
+__declspec(dllexport) ExuiPrepared EXUI_CALL PrepareControl_LabelEx(const uint16_t* text,
+                                                                    const uint16_t* fontFace,
+                                                                    int32_t fontSize,
+                                                                    uint32_t fontStyle,
+                                                                    int32_t dpi) {
+  return guarded<ExuiPrepared>(nullptr, [&]() -> ExuiPrepared {
+    if (dpi <= 0) return nullptr;
+    return keepPrepared(std::make_unique<PreparedText>(
+        copyText(text), exui::FontSpec{copyText(fontFace), fontSize, fontStyle, dpi}));
+  });
+}
+
+__declspec(dllexport) int32_t EXUI_CALL DropPrepared(ExuiPrepared work) {
+  return guarded<int32_t>(EXUI_ERROR, [&]() -> int32_t {
+    return takePrepared(work) ? EXUI_OK : EXUI_ERROR;
+  });
+}
+
 __declspec(dllexport) int32_t EXUI_CALL ControlSetRect(ExuiControl control, int32_t x,
                                                         int32_t y, int32_t width,
                                                         int32_t height) {
@@ -257,3 +329,6 @@ static_assert(std::is_same_v<decltype(&ControlSetRect), ExuiControlSetRectFn>);
 static_assert(std::is_same_v<decltype(&ControlSendMessage), ExuiControlSendMessageFn>);
 static_assert(std::is_same_v<decltype(&ControlUpdateCache), ExuiControlUpdateCacheFn>);
 static_assert(std::is_same_v<decltype(&ControlDestroy), ExuiControlDestroyFn>);
+static_assert(std::is_same_v<decltype(&PrepareControl_PictureBoxEx), ExuiPreparePictureFn>);
+static_assert(std::is_same_v<decltype(&PrepareControl_LabelEx), ExuiPrepareTextFn>);
+static_assert(std::is_same_v<decltype(&DropPrepared), ExuiDropPreparedFn>);

@@ -54,7 +54,10 @@ int32_t eventCode(ControlKind kind, int32_t event) {
 }  // namespace
 
 HostSurface::HostSurface(HWND window)
-    : window_(window), scene_(text_, 0), tracker_(dragThreshold(), scene_) {
+    : window_(window),
+      text_(std::make_unique<GdiTextRasterizer>()),
+      scene_(*text_, 0),
+      tracker_(dragThreshold(), scene_) {
   scene_.setSystemColours(systemColours());
   scene_.setTextDpi(static_cast<int32_t>(winapi::windowDpi(window_)));
   // A window whose procedure cannot be taken over stays unattached; the engine then
@@ -65,6 +68,12 @@ HostSurface::HostSurface(HWND window)
 
 HostSurface::~HostSurface() {
   if (window_ && attached_) unhookWindow(window_);
+}
+
+void HostSurface::adoptText(std::unique_ptr<GdiTextRasterizer> text) {
+  if (!text) return;
+  scene_.setTextRasterizer(*text);
+  text_ = std::move(text);
 }
 
 void HostSurface::remove(ControlEntry* entry) {

@@ -39,6 +39,8 @@ class HostSurface : public std::enable_shared_from_this<HostSurface> {
   // nor hear the pointer.
   bool attached() const { return attached_; }
   Scene& scene() { return scene_; }
+  // Labels are drawn from now on by `text`, one whose font is warmed up already.
+  void adoptText(std::unique_ptr<GdiTextRasterizer> text);
   void add(ControlEntry* entry) { entries_.push_back(entry); }
   void remove(ControlEntry* entry);
   bool empty() const { return entries_.empty(); }
@@ -61,7 +63,7 @@ class HostSurface : public std::enable_shared_from_this<HostSurface> {
 
   HWND window_;
   WNDPROC next_ = nullptr;  // the window's own procedure
-  GdiTextRasterizer text_;
+  std::unique_ptr<GdiTextRasterizer> text_;
   Scene scene_;
   BackBuffer buffer_;
   PointerTracker tracker_;

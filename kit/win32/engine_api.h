@@ -21,9 +21,14 @@ struct EngineApi {
   ExuiControlSendMessageFn sendMessage = nullptr;
   ExuiControlUpdateCacheFn updateCache = nullptr;
   ExuiControlDestroyFn destroy = nullptr;
+  // Work begun ahead of the window; an engine without these does all of it at creation.
+  ExuiPreparePictureFn preparePicture = nullptr;
+  ExuiPrepareTextFn prepareText = nullptr;
+  ExuiDropPreparedFn dropPrepared = nullptr;
 };
 
-// Binds every export of a loaded module; nothing when one is missing.
+// Binds every export of a loaded module; nothing when one is missing (the work begun
+// ahead is optional: all three, or none).
 std::optional<EngineApi> bindEngine(winapi::UniqueModule module);
 
 // Loads the engine from the first place that has it: the program directory, its

@@ -37,6 +37,13 @@ std::optional<EngineApi> bindEngine(winapi::UniqueModule module) {
             bind(m, "ControlUpdateCache", api.updateCache) &&
             bind(m, "ControlDestroy", api.destroy);
   if (!ok) return std::nullopt;
+  if (!(bind(m, "PrepareControl_PictureBoxEx", api.preparePicture) &&
+        bind(m, "PrepareControl_LabelEx", api.prepareText) &&
+        bind(m, "DropPrepared", api.dropPrepared))) {
+    api.preparePicture = nullptr;
+    api.prepareText = nullptr;
+    api.dropPrepared = nullptr;
+  }
   api.module = std::move(module);
   return api;
 }

@@ -65,8 +65,28 @@ Kit::~Kit() {
   if (current_ == this) current_ = nullptr;
 }
 
+PreparedWork Kit::preparePicture(const uint8_t* png, uint32_t pngSize, LayoutRect rect,
+                                 int32_t dpi) {
+  if (!engine_ || !engine_->preparePicture) return {};
+  const DeviceScale scale(dpi);
+  return {engine_->dropPrepared, engine_->preparePicture(png, pngSize, scale.lengthToDevice(rect.width),
+                                                         scale.lengthToDevice(rect.height))};
+}
+
+PreparedWork Kit::prepareText(std::u16string_view text, std::u16string_view fontFace,
+                              int32_t fontSize, uint32_t fontStyle, int32_t dpi) {
+  if (!engine_ || !engine_->prepareText) return {};
+  const std::u16string t(text), face(fontFace);
+  return {engine_->dropPrepared,
+          engine_->prepareText(reinterpret_cast<const uint16_t*>(t.c_str()),
+                               reinterpret_cast<const uint16_t*>(face.c_str()), fontSize,
+                               fontStyle, dpi)};
+}
+
 std::unique_ptr<KitControl> Kit::create(ControlKind kind, HWND host, LayoutRect rect,
-                                        const ExuiBinding& binding) {
+                                        const ExuiBinding& given, PreparedWork prepared) {
+  ExuiBinding binding = given;
+  binding.prepared = prepared.release();
   const unsigned bit = 1u << static_cast<unsigned>(kind);
   const bool firstOfKind = (triedKinds_ & bit) == 0;
   triedKinds_ |= bit;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "device_scale.h"
@@ -21,6 +22,36 @@ namespace kit {
 using exui::ControlKind;
 
 class Kit;
+
+// Work the engine began ahead for one control (its picture decoded and fitted, its font
+// warmed up): handed to the control's creation, or let go (and waited for) with this.
+class PreparedWork {
+ public:
+  PreparedWork() = default;
+  PreparedWork(ExuiDropPreparedFn drop, ExuiPrepared work) : drop_(drop), work_(work) {}
+  PreparedWork(PreparedWork&& other) noexcept
+      : drop_(other.drop_), work_(std::exchange(other.work_, nullptr)) {}
+  PreparedWork& operator=(PreparedWork&& other) noexcept {
+    if (this != &other) {
+      reset();
+      drop_ = other.drop_;
+      work_ = std::exchange(other.work_, nullptr);
+    }
+    return *this;
+  }
+  ~PreparedWork() { reset(); }
+
+  explicit operator bool() const { return work_ != nullptr; }
+  // For a creation's binding, which takes it.
+  ExuiPrepared release() { return std::exchange(work_, nullptr); }
+
+ private:
+  void reset() {
+    if (work_) drop_(std::exchange(work_, nullptr));
+  }
+  ExuiDropPreparedFn drop_ = nullptr;
+  ExuiPrepared work_ = nullptr;
+};
 
 class KitControl {
  public:
@@ -67,8 +98,18 @@ class Kit {
   bool hasEngine() const { return engine_.has_value(); }
   // Without the engine, the first attempt for each kind shows the missing-engine warning
   // and every attempt gives nothing.
+  // `prepared`, when given, goes with the binding and is taken by the engine.
   std::unique_ptr<KitControl> create(ControlKind kind, HWND host, LayoutRect rect,
-                                     const ExuiBinding& binding);
+                                     const ExuiBinding& binding,
+                                     PreparedWork prepared = PreparedWork());
+
+  // Work begun ahead of the host window on the engine's threads, for a control that is to
+  // be created at `dpi`: nothing when the engine is missing or cannot do it. The PNG is
+  // copied; the box is the control's rectangle in layout units.
+  PreparedWork preparePicture(const uint8_t* png, uint32_t pngSize, LayoutRect rect,
+                              int32_t dpi);
+  PreparedWork prepareText(std::u16string_view text, std::u16string_view fontFace,
+                           int32_t fontSize, uint32_t fontStyle, int32_t dpi);
 
   void updateCache();
   EventDispatch& events() { return events_; }

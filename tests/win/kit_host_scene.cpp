@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <utility>
+#include <vector>
 
 #include "exui_abi.h"
 #include "kit_host_output.h"
@@ -90,9 +92,15 @@ std::optional<ScenePlan> parseScene(const std::vector<std::wstring>& words,
                                     std::wstring& error) {
   ScenePlan scene;
   Args args(words, error);
+  std::wstring aheadPath;
+  kit::LayoutRect aheadBox;
   while (args.more() && !args.failed()) {
     const std::wstring item = args.text();
-    if (item == L"client") {
+    if (item == L"ahead") {
+      aheadPath = args.text();
+      aheadBox.width = args.number();
+      aheadBox.height = args.number();
+    } else if (item == L"client") {
       scene.clientWidth = args.number();
       scene.clientHeight = args.number();
     } else if (item == L"window" || item == L"picture" || item == L"label") {
@@ -107,6 +115,8 @@ std::optional<ScenePlan> parseScene(const std::vector<std::wstring>& words,
         c.rect = args.rect();
         c.angle = args.number();
         c.transparency = args.number();
+        c.aheadPicturePath = std::exchange(aheadPath, std::wstring());
+        c.aheadBox = aheadBox;
       } else {
         c.kind = kit::ControlKind::Label;
         c.text = args.text();
@@ -162,7 +172,14 @@ void HostScene::create(const std::vector<ControlPlan>& controls) {
       binding.fontSize = kLabelPoints;
       binding.textColor = kLabelColour;
     }
-    Entry entry{c.name, kit_.create(c.kind, host_, c.rect, binding), c.kind};
+    kit::PreparedWork ahead;
+    if (!c.aheadPicturePath.empty()) {
+      const std::vector<uint8_t> aheadPng = readFile(c.aheadPicturePath);
+      ahead = kit_.preparePicture(aheadPng.data(), static_cast<uint32_t>(aheadPng.size()),
+                                  c.aheadBox, kit::kLayoutDpi);
+      if (!ahead) printLine(L"no work ahead for " + c.name);
+    }
+    Entry entry{c.name, kit_.create(c.kind, host_, c.rect, binding, std::move(ahead)), c.kind};
     if (!entry.control) {
       printLine(L"failed " + c.name);
       continue;

@@ -5,6 +5,8 @@
 //   client W H
 //   window NAME LEFT TOP W H POINTER
 //   picture NAME PNG-FILE LEFT TOP W H ANGLE TRANSPARENCY POINTER
+//   ahead PNG-FILE W H              the next picture is created with work begun ahead:
+//                                   PNG-FILE decoded and fitted into a W x H box
 //   label NAME TEXT LEFT TOP W H TRANSPARENCY POINTER
 //   step MS NAME PROPERTY VALUE     (angle, transparency, left, top or title)
 //   handler NAME EVENT destroy TARGET   on that event of NAME, destroy TARGET
@@ -34,6 +36,9 @@ struct ControlPlan {
   int32_t angle = 0;
   int32_t transparency = 255;
   bool takesPointer = false;
+  // Work begun ahead for a picture (its own PNG and box, or another's).
+  std::wstring aheadPicturePath;
+  kit::LayoutRect aheadBox;
 };
 
 struct StepPlan {

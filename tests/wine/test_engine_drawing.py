@@ -1,5 +1,6 @@
-"""The engine's drawing in a real window: turned and fitted pictures, opacities of
-pictures and labels, bad pictures, and repaints after property writes."""
+"""The engine's drawing in a real window: turned and fitted pictures (also from work begun
+ahead of their creation), opacities of pictures and labels, bad pictures, and repaints
+after property writes."""
 import math
 import unittest
 
@@ -123,6 +124,28 @@ class EngineDrawing(HostCase):
         self.assertTrue(dark(shot.pixel(130, 30)), "the good picture is drawn")
         for x in (30, 80):
             self.assertTrue(near(shot.pixel(x, 30), background, 0), "a failed one draws nothing")
+
+    def test_picture_with_work_begun_ahead_draws_as_one_made_at_creation(self):
+        # Begun ahead for its own box, for a box of another size (the window came up at
+        # another DPI than expected) or for another picture: drawn the same every time.
+        bar = self.picture("ahead-bar.png", 100, 100, bar_from_centre)
+        square = self.picture("ahead-square.png", 40, 40, solid(BLACK))
+        cases = [("made at creation", []), ("ahead, its own box", ["ahead", bar, 60, 60]),
+                 ("ahead, a box of another size", ["ahead", bar, 45, 50]),
+                 ("ahead, another picture", ["ahead", square, 60, 60])]
+        items = ["client", 80 * len(cases), 80]
+        for i, (_, ahead) in enumerate(cases):
+            items += [*ahead, "picture", f"bar{i}", bar, 10 + 80 * i, 10, 60, 60, 30, 255, 0]
+        run = self.start_host(*items)
+        shot = run.settled_shot()
+        self.assertEqual([l for l in run.lines() if l.startswith(("created", "failed", "no work"))],
+                         [f"created bar{i}" for i in range(len(cases))])
+        made = shot.crop(10, 10, 60, 60)
+        self.assertGreater(made.count(dark), 100, "the bar is drawn")
+        for i, (name, _) in enumerate(cases[1:], start=1):
+            with self.subTest(name):
+                self.assertEqual(shot.crop(10 + 80 * i, 10, 60, 60).diff_count(made, threshold=0),
+                                 0)
 
     def test_property_writes_repaint_old_and_new_places(self):
         bar = self.picture("bar.png", 100, 100, bar_from_centre)

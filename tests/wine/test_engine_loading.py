@@ -7,7 +7,8 @@ import shutil
 import unittest
 
 from harness import bench as benchmod
-from harness.engine_helpers import REFUSING_ENGINE, STUB_ENGINE, dialog_texts
+from harness.engine_helpers import (REFUSING_ENGINE, STUB_ENGINE, assert_one_message_naming,
+                                    dialog_texts)
 from harness.program_case import ProgramCase
 
 MISSING_TEXT = "程序缺少界面运行库必须依赖的 ExuiKrnln.dll 文件"
@@ -156,19 +157,7 @@ class EngineLoading(ProgramCase):
 
     def test_engine_refusing_the_fish_one_message_naming_it_then_exit_code_1(self):
         program = self.bench.start(self.install(self.refusing_beside))
-        box = self.bench.wait_window("#32770", timeout=20)
-        self.assertEqual(box["title"], "Sandalby")
-        dialogs = [d for d in dialog_texts(self.bench, "Sandalby") if d["visible"]]
-        self.assertEqual(len(dialogs), 1, "one message")
-        texts = " ".join(c["text"] for c in dialogs[0]["children"])
-        self.assertIn("图片框_木鱼", texts, "it names the missing part")
-        self.assertEqual([w for w in self.bench.windows("#32770") if w["title"] == "Warning"],
-                         [], "the engine is there: no missing-engine warning")
-        self.assertEqual([w for w in self.bench.windows() if w["visible"]], [],
-                         "no half-window behind it")
-        self.bench.key("Return")
-        self.assertEqual(program.wait(), 1)
-        self.assertEqual(self.bench.windows("#32770"), [], "the only message")
+        assert_one_message_naming(self, program, "图片框_木鱼")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 
 #include "engine_api.h"
 #include "form_layout.h"
+#include "form_preparation.h"
 #include "knock_sound_service.h"
 #include "module_path.h"
 #include "program_directory.h"
@@ -45,6 +46,9 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
   SetCurrentDirectoryW(winapi::wideChars(current));
 
   kit_ = std::make_unique<kit::Kit>(kit::loadEngine(directory));
+  // Decoding and fitting the pictures and warming the labels' font run on the engine's
+  // threads from here, while the platform brings the window up; the controls collect them.
+  FormPreparation prepared(instance, *kit_, static_cast<int32_t>(winapi::expectedWindowDpi()));
 
   const SIZE frameAt96 = MeritWindow::frameSize(kit::kLayoutDpi);
   clientArea_ = layout::clientArea({frameAt96.cx, frameAt96.cy});
@@ -70,7 +74,7 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
   // Without the engine every kind of control has shown its warning by now; a control the
   // engine refuses is named in one message. Either way the program ends, never running as
   // a half-window that cannot knock.
-  const bool created = form_->createControls();
+  const bool created = form_->createControls(&prepared);
   if (!kit_->hasEngine()) {
     exitCode_ = 1;
     return;

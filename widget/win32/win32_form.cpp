@@ -3,7 +3,7 @@
 #include "accessible_parts.h"
 #include "code_page_936.h"
 #include "control_position.h"
-#include "resource_ids.h"
+#include "picture_resource.h"
 #include "wide_text.h"
 #include "win32_handle.h"
 
@@ -13,19 +13,6 @@ namespace {
 size_t indexOf(ControlName name) { return static_cast<size_t>(name); }
 size_t indexOf(TimerName name) { return static_cast<size_t>(name); }
 UINT_PTR timerId(TimerName name) { return 1 + indexOf(name); }
-
-struct Resource {
-  const uint8_t* data = nullptr;
-  uint32_t size = 0;
-};
-
-Resource pictureResource(HINSTANCE instance, layout::Picture picture) {
-  const int id = picture == layout::Picture::Fish ? IDR_WOODEN_FISH_PNG : IDR_STICK_PNG;
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
-  HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
-  if (!loaded) return {};
-  return {static_cast<const uint8_t*>(LockResource(loaded)), SizeofResource(instance, found)};
-}
 
 const uint16_t* utf16(const std::u16string& s) {
   return reinterpret_cast<const uint16_t*>(s.c_str());
@@ -41,7 +28,7 @@ Win32Form::Win32Form(HINSTANCE instance, HWND window, kit::Kit& kit,
       programDirectory_(std::move(programDirectory)),
       sound_(sound) {}
 
-bool Win32Form::createControls() {
+bool Win32Form::createControls(FormPreparation* prepared) {
   bool all = true;
   const std::u16string formName(layout::kFormName);
   for (const layout::FormItem& item : layout::kCreationOrder) {
@@ -63,7 +50,7 @@ bool Win32Form::createControls() {
     binding.transparency = c.transparency;
     binding.takesPointer = c.takesPointer ? 1 : 0;
     if (c.picture != layout::Picture::None) {
-      const Resource png = pictureResource(instance_, c.picture);
+      const PictureBytes png = pictureResource(instance_, c.picture);
       binding.picture = png.data;
       binding.pictureSize = png.size;
     }
@@ -75,7 +62,8 @@ bool Win32Form::createControls() {
       binding.textColor = layout::kLabelFont.colour;
     }
     controls_[indexOf(c.name)] =
-        kit_.create(c.kind, window_, c.box, binding);
+        kit_.create(c.kind, window_, c.box, binding,
+                    prepared ? prepared->take(c.name) : kit::PreparedWork());
     if (!controls_[indexOf(c.name)] && all) missing_ = name;
     all = all && controls_[indexOf(c.name)] != nullptr;
   }

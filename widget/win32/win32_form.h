@@ -10,6 +10,7 @@
 #include <string>
 
 #include "form_layout.h"
+#include "form_preparation.h"
 #include "kit.h"
 #include "menu_model.h"
 #include "merit_form.h"
@@ -25,9 +26,10 @@ class Win32Form final : public MeritForm {
   Win32Form(const Win32Form&) = delete;
   Win32Form& operator=(const Win32Form&) = delete;
 
-  // Creates the controls and timers in the form's order; false when a control could not
-  // be created (the engine is missing or refused it): missingControl() names the first.
-  bool createControls();
+  // Creates the controls and timers in the form's order, each control with the work begun
+  // for it ahead, if any; false when a control could not be created (the engine is
+  // missing or refused it): missingControl() names the first.
+  bool createControls(FormPreparation* prepared = nullptr);
   const std::u16string& missingControl() const { return missing_; }
   ExuiControl handleOf(ControlName name) const;
   // The form's timer that a WM_TIMER id belongs to.

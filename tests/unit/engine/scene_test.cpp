@@ -271,3 +271,70 @@ TEST(PictureFromPng, ResizedBoxDrawsAsIfTheFullSizeWereKept) {
 
 }  // namespace
 }  // namespace exui
+
+namespace exui {
+namespace {
+
+std::vector<uint8_t> gradientPng(uint32_t w, uint32_t h) {
+  std::vector<uint32_t> argb;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      argb.push_back(((x + y) % 5 ? 0xFF000000u : 0x80000000u) | (x * 6u << 16) | (y * 8u));
+  return encodePng(rgbaPicture(w, h, argb));
+}
+
+Image drawn(Scene& scene, Size size) {
+  Image img(size.width, size.height);
+  scene.render(img, img.rect());
+  return img;
+}
+
+// A picture fitted ahead (on another thread, before the scene exists) into a box of the
+// control's size is drawn as it is, never fitted again; fitted into a box of another size
+// it is left, and the control fitted from its PNG. Either way the control then draws
+// exactly as one fitted at creation, also after its box changes size.
+TEST(PictureFittedAhead, UsedForABoxOfItsSizeOnly) {
+  const std::vector<uint8_t> png = gradientPng(38, 27);
+  ASSERT_FALSE(png.empty());
+  const Image full = decodePng(png.data(), png.size()).image;
+  const Rect box{3, 4, 23, 24};
+  const std::vector<Rect> later{Rect{0, 0, 31, 17}, box};
+
+  FakeRasterizer text;
+  Scene atCreation(text, kFace);
+  Control* reference = atCreation.add(picture(box, full, -20));
+
+  struct Case {
+    const char* name;
+    Size fittedFor;
+    bool used;
+  };
+  for (const Case& c : {Case{"same size", box.size(), true},
+                        Case{"another size", Size{21, 20}, false}}) {
+    SCOPED_TRACE(c.name);
+    Scene ahead(text, kFace);
+    ControlSettings s = picture(box, Image(), -20);
+    s.encodedPicture = png;
+    s.prefitted = fitPicture(full, c.fittedFor);
+    Control* control = ahead.add(std::move(s));
+    EXPECT_EQ(drawn(ahead, {30, 30}).pixels, drawn(atCreation, {30, 30}).pixels);
+    atCreation.setBounds(reference, box);
+    for (Rect r : later) {
+      ahead.setBounds(control, r);
+      atCreation.setBounds(reference, r);
+      EXPECT_EQ(drawn(ahead, {40, 30}).pixels, drawn(atCreation, {40, 30}).pixels)
+          << r.width() << "x" << r.height();
+    }
+    // What was fitted ahead is drawn as it is when it fits: a stand-in shows.
+    Scene standIn(text, kFace);
+    ControlSettings t = picture(box, Image(), 0);
+    t.encodedPicture = png;
+    t.prefitted = fitPicture(Image(38, 27, 0xFF0000FFu), c.fittedFor);
+    standIn.add(std::move(t));
+    const uint32_t centre = drawn(standIn, {30, 30}).at(13, 14);
+    EXPECT_EQ(centre == 0xFF0000FFu, c.used) << std::hex << centre;
+  }
+}
+
+}  // namespace
+}  // namespace exui

@@ -116,6 +116,15 @@ class Image:
     def __init__(self, width, height, data):
         self.width, self.height, self.data = width, height, data
 
+    @classmethod
+    def load(cls, path):
+        """An image file (a kept fixture) as RGB."""
+        size = subprocess.run(["identify", "-format", "%w %h", str(path)], capture_output=True,
+                              text=True, check=True).stdout.split()
+        data = subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"],
+                              capture_output=True, check=True).stdout
+        return cls(int(size[0]), int(size[1]), data)
+
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
         return tuple(self.data[i:i + 3])

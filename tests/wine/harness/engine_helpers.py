@@ -202,3 +202,22 @@ def dialog_texts(bench, title):
     result = bench.wine(KIT_HOST, "dialogs", title, timeout=30)
     text = result.stdout.decode("utf-8", "replace").strip().splitlines()
     return json.loads(text[-1]) if text else []
+
+
+def assert_one_message_naming(case, program, part):
+    """The program, started with an engine that cannot create `part`, shows one message
+    naming it (and no missing-engine warning, no half-window behind it), then ends with
+    exit code 1 once the message is answered."""
+    bench = case.bench
+    box = bench.wait_window("#32770", timeout=20)
+    case.assertEqual(box["title"], "Sandalby")
+    dialogs = [d for d in dialog_texts(bench, "Sandalby") if d["visible"]]
+    case.assertEqual(len(dialogs), 1, "one message")
+    texts = " ".join(c["text"] for c in dialogs[0]["children"])
+    case.assertIn(f"ExuiKrnln.dll 无法创建界面部件“{part}”", texts, "it names the missing part")
+    case.assertEqual([w for w in bench.windows("#32770") if w["title"] == "Warning"], [],
+                     "the engine is there: no missing-engine warning")
+    case.assertEqual([w for w in bench.windows() if w["visible"]], [], "no half-window behind it")
+    bench.key("Return")
+    case.assertEqual(program.wait(), 1)
+    case.assertEqual(bench.windows("#32770"), [], "the only message")
