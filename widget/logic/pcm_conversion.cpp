@@ -116,8 +116,10 @@ ChannelMix::ChannelMix(uint16_t channels, uint32_t channelMask)
     }
     float l = kMinus3dB, r = kMinus3dB;
     switch (speaker) {
-      case kFrontLeft: case kBackLeft: case kSideLeft: case kFrontLeftCentre: l = 1, r = 0; break;
-      case kFrontRight: case kBackRight: case kSideRight: case kFrontRightCentre: l = 0, r = 1; break;
+      case kFrontLeft: case kFrontLeftCentre: l = 1, r = 0; break;
+      case kFrontRight: case kFrontRightCentre: l = 0, r = 1; break;
+      case kBackLeft: case kSideLeft: l = kMinus3dB, r = 0; break;
+      case kBackRight: case kSideRight: l = 0, r = kMinus3dB; break;
       case kLfe: l = 0, r = 0; break;
       default: break;  // centre, back centre, the top speakers, unnamed channels
     }

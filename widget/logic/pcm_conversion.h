@@ -23,9 +23,9 @@ size_t sampleBytes(SampleType type);
 // Converts as many whole samples of `in` as fit into `out`; returns how many.
 size_t toInt16(SampleType type, std::span<const uint8_t> in, std::span<int16_t> out);
 
-// Mixes frames of `channels` channels down to one (mono stays mono) or two: left and right
-// take their own speakers, the centre and what has no side at -3 dB each, the LFE nothing,
-// each side scaled so that it cannot clip. channelMask: the extensible form's speakers
+// Mixes frames of `channels` channels down to one (mono stays mono) or two: each side takes
+// its front speakers whole, its back and side ones at -3 dB, the centre and what has no side
+// at -3 dB on both, the LFE on neither; each side scaled so that it cannot clip. channelMask: the extensible form's speakers
 // (0: the usual order for the count).
 class ChannelMix {
  public:
