@@ -20,7 +20,7 @@ int16_t fromFloat(double v) {
 // Speaker bits of the extensible form, in the order channels are stored.
 constexpr uint32_t kFrontLeft = 0x1, kFrontRight = 0x2, kFrontCentre = 0x4, kLfe = 0x8,
                    kBackLeft = 0x10, kBackRight = 0x20, kFrontLeftCentre = 0x40,
-                   kFrontRightCentre = 0x80, kBackCentre = 0x100, kSideLeft = 0x200,
+                   kFrontRightCentre = 0x80, kSideLeft = 0x200,
                    kSideRight = 0x400;
 
 // The usual speakers for a channel count when the file names none.

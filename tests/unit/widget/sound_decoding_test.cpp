@@ -14,22 +14,15 @@
 #include "file_bytes.h"
 #include "mpeg_audio_frame.h"
 #include "pcm_conversion.h"
+#include "sound_file_bytes.h"
 #include "sound_file_streams.h"
 #include "wave_file.h"
 
 namespace merit::sound {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace test;
 using Samples = std::vector<int16_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
-Bytes le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
 // Each input byte decodes to one sample of its value. Like the system's codecs it keeps
 // output back: `hold` samples stay inside until the input has ended, and then come `drip`
@@ -480,18 +473,6 @@ TEST(SoundFileStreams, AnMp3FeedsItsFramesBetweenTheTagsThenASilentFrame) {
   }
 }
 
-Bytes chunk(const char* id, const Bytes& body) {
-  Bytes out = text(id) + le32(static_cast<uint32_t>(body.size())) + body;
-  if (body.size() & 1) out.push_back(0);
-  return out;
-}
-Bytes fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t block = 0) {
-  if (!block) block = static_cast<uint16_t>(channels * bits / 8);
-  return le16(tag) + le16(channels) + le32(rate) + le32(rate * block) + le16(block) + le16(bits);
-}
-Bytes riff(const Bytes& chunks) {
-  return text("RIFF") + le32(uint32_t(chunks.size() + 4)) + text("WAVE") + chunks;
-}
 
 TEST(SoundFileStreams, WaveSamplesComeOutAsSigned16BitInAtMostTwoChannels) {
   const Bytes extensible24 = fmt(0xFFFE, 2, 48000, 24) + le16(22) + le16(24) + le32(3) + le16(1) + Bytes(14, 0);

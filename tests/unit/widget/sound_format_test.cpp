@@ -11,13 +11,14 @@
 
 #include "mpeg_audio_frame.h"
 #include "pcm_sound.h"
+#include "sound_file_bytes.h"
 #include "file_bytes.h"
 #include "wave_file.h"
 
 namespace merit::sound {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace test;
 
 TEST(MpegFrameHeader, ReadsTheFormatAndFrameLength) {
   const struct {
@@ -93,11 +94,6 @@ Bytes frameWith(const Bytes& header, size_t sideInfo, const Bytes& tag, size_t f
   return frame;
 }
 
-Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // "LAME3.100", then the fields before delay/padding, then delay 576 and padding 1000.
 const Bytes kLame = text("LAME3.100") + Bytes(12, 0) + Bytes{0x24, 0x03, 0xE8};
@@ -175,18 +171,6 @@ TEST(MpegStream, StartsAfterTheTagAndTheXingFrame) {
 
 // ----- WAVE
 
-Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-Bytes le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-Bytes chunk(const char* id, const Bytes& body, std::optional<uint32_t> declared = {}) {
-  Bytes out = text(id) + le32(declared.value_or(static_cast<uint32_t>(body.size()))) + body;
-  if (body.size() & 1) out.push_back(0);
-  return out;
-}
-Bytes fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
-  const uint16_t block = static_cast<uint16_t>(channels * bits / 8);
-  return le16(tag) + le16(channels) + le32(rate) + le32(rate * block) + le16(block) + le16(bits);
-}
-Bytes riff(const Bytes& chunks) { return text("RIFF") + le32(uint32_t(chunks.size() + 4)) + text("WAVE") + chunks; }
 
 // What parseWave finds: the encoding, tag, channels, rate, block, data offset and bytes.
 struct WaveFound {
