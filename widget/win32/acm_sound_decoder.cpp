@@ -7,7 +7,7 @@ namespace merit::win32 {
 namespace {
 
 // The whole sound held in memory: a knock, not a song (the streaming player has no limit).
-constexpr size_t kLargestWholeSound = 64u << 20;  // samples: 12 minutes of 44.1 kHz stereo
+constexpr size_t kLargestWholeSound = 16u << 20;  // samples: 3 minutes of 44.1 kHz stereo
 
 }  // namespace
 
