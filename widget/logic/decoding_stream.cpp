@@ -46,8 +46,8 @@ void DecodingStream::refill() {
   }
 }
 
-bool DecodingStream::decodeMore() {
-  if (ended_) return false;
+void DecodingStream::decodeMore() {
+  if (ended_) return;
   // While the codec fills the room it still holds output: ask for that before feeding more,
   // so what it holds stays one piece's worth.
   if (!roomFilled_) refill();
@@ -56,7 +56,7 @@ bool DecodingStream::decodeMore() {
   const auto step = converter_->convert(std::span(input_).first(offered), last, room_);
   if (!step || step->consumed > offered || step->produced > room_.size()) {
     ended_ = true;
-    return false;
+    return;
   }
   std::memmove(input_.data(), input_.data() + step->consumed, held_ - step->consumed);
   held_ -= step->consumed;
@@ -67,7 +67,6 @@ bool DecodingStream::decodeMore() {
     if (last || held_ == input_.size()) ended_ = true;
   }
   if (last && ++drainSteps_ > kMostDrainSteps) ended_ = true;
-  return !ended_ || pendingFrames() > 0;
 }
 
 void DecodingStream::keep(const int16_t* samples, size_t frames) {

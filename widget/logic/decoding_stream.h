@@ -45,8 +45,8 @@ class DecodingStream final : public SoundStream {
   size_t read(int16_t* out, size_t maxFrames) override;
 
  private:
-  // One step of the converter; false when the sound has ended (drained, or a failure).
-  bool decodeMore();
+  // One step of the converter; ended_ once it is drained (or failed).
+  void decodeMore();
   void refill();
   void keep(const int16_t* samples, size_t frames);
   size_t pendingFrames() const { return (pending_.size() - pendingAt_) / mix_.outChannels(); }

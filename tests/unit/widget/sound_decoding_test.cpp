@@ -309,7 +309,7 @@ TEST(ChannelMix, TakesEachSpeakerToItsSide) {
       {"5.1 at full scale does not clip", 6, 0, {32767, 32767, 32767, 32767, 32767, 32767}, {32767, 32767}},
       {"mask: FL, FR, LFE, side left", 4, 0x1 | 0x2 | 0x8 | 0x200, {0, 0, 0, 800},
        {int16_t(std::lround(800 * h / (1 + h))), 0}},
-      {"7 channels, none named: both sides", 7, 0, {700, 0, 0, 0, 0, 0, 0}, {int16_t(std::lround(700 * h / (7 * h))), int16_t(std::lround(700 * h / (7 * h)))}},
+      {"7 channels, none named: all on both sides", 7, 0, {700, 0, 0, 0, 0, 0, 0}, {100, 100}},
   };
   for (const auto& c : cases) {
     const ChannelMix mix(c.channels, c.mask);
@@ -492,7 +492,9 @@ TEST(SoundFileStreams, WaveSamplesComeOutAsSigned16BitInAtMostTwoChannels) {
        {44100, 1}, {16384}},
       {"20 bits in 3 bytes", riff(chunk("fmt ", fmt(1, 1, 8000, 20, 3)) + chunk("data", {0, 0, 0x40})),
        {8000, 1}, {16384}},
-      {"six channels mixed", riff(chunk("fmt ", fmt(1, 6, 8000, 16)) + chunk("data", le16(0) + le16(0) + le16(0) + le16(9999) + le16(0) + le16(0))),
+      {"six channels: the LFE alone is silent",
+       riff(chunk("fmt ", fmt(1, 6, 8000, 16)) +
+            chunk("data", le16(0) + le16(0) + le16(0) + le16(9999) + le16(0) + le16(0))),
        {8000, 2}, {0, 0}},
   };
   for (const auto& c : cases) {
