@@ -44,7 +44,7 @@ class HoldingCodec final : public SoundConverter {
 
 class FuzzCodecs final : public SystemCodecs {
  public:
-  std::unique_ptr<SoundConverter> mpegLayer3(const MpegFrameHeader& header) override {
+  std::unique_ptr<SoundConverter> mpegAudio(const MpegFrameHeader& header) override {
     return std::make_unique<HoldingCodec>(header.channels);
   }
   std::unique_ptr<SoundConverter> waveCodec(const WaveFormat& format) override {

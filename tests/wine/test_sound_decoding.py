@@ -5,7 +5,7 @@ decoded by the system's codecs under Wine (tests/win/sound_decode_probe.cpp):
   (within one frame), lined up with the source sample for sample;
 - every WAVE kind (8 to 32-bit PCM, float, extensible, six channels, µ-law, A-law, IMA and
   MS ADPCM), a free-format MP3 and a one-frame MP3 decode to the source's length and match
-  it (correlation of the samples);
+  it (correlation of the samples), and MPEG layer II decodes to its frames;
 - what no codec reads has no stream; the file is read through a handle that keeps writers
   out but lets it be deleted, and decodes to its end as it was opened."""
 import json
@@ -95,13 +95,15 @@ def correlation(a, b):
 
 # ----- MPEG frames, read here on their own
 
+MPEG1_L2 = [0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384]
 MPEG1_L3 = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320]
 MPEG2_L3 = [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160]
 
 
 def mpeg_frames(data):
-    """(audio frames, samples per frame, LAME delay, LAME padding) of a layer III file
-    without trailing tags: the frames walked from the first header after any ID3v2 tag."""
+    """(audio frames, samples per frame, LAME delay, LAME padding) of a layer III (or MPEG-1
+    layer II) file without trailing tags: the frames walked from the first header after any
+    ID3v2 tag."""
     at = 0
     if data[:3] == b"ID3":
         size = 0
@@ -112,7 +114,8 @@ def mpeg_frames(data):
     while at + 4 <= len(data) and data[at] == 0xFF and data[at + 1] & 0xE0 == 0xE0:
         version = (data[at + 1] >> 3) & 3  # 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
         rate = [44100, 48000, 32000][(data[at + 2] >> 2) & 3] // {3: 1, 2: 2, 0: 4}[version]
-        kbps = (MPEG1_L3 if version == 3 else MPEG2_L3)[data[at + 2] >> 4]
+        layer2 = (data[at + 1] >> 1) & 3 == 2
+        kbps = (MPEG1_L2 if layer2 else MPEG1_L3 if version == 3 else MPEG2_L3)[data[at + 2] >> 4]
         spf = 1152 if version == 3 else 576
         size = spf // 8 * kbps * 1000 // rate + ((data[at + 2] >> 1) & 1)
         mono = (data[at + 3] >> 6) == 3
@@ -285,6 +288,15 @@ class SoundDecoding(ProgramCase):
             self.assertTrue(report["stream"])
             self.assertEqual(report["frames"], frames)
             self.assertGreater(correlation(report["samples"], stereo), MP3_MATCH)
+
+        with self.subTest("MPEG-1 layer II"):
+            path = self.sox("layer2.mp2", stereo_wav, "-C", "192")
+            self.assertEqual((path.read_bytes()[1] >> 1) & 3, 2, "sox wrote layer II")
+            count, spf, _, _ = mpeg_frames(path.read_bytes())
+            report = self.decode(path)
+            self.assertTrue(report["stream"])
+            self.assertEqual((report["rate"], report["channels"]), (rate, 2))
+            self.assertLess(abs(report["frames"] - count * spf), spf)
 
         with self.subTest("a one-frame MP3"):
             whole = self.lame("bare.mp3", rate, 1, "-t", "-b", "128").read_bytes()

@@ -46,7 +46,7 @@ std::unique_ptr<SoundStream> openMpeg(std::unique_ptr<FileBytes> file, SystemCod
   std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(kMpegHead, size - tag)));
   head.resize(file->readAt(tag, head));
   const auto stream = findMpegStream(head);
-  if (!stream || stream->header.layer != 3) return nullptr;
+  if (!stream) return nullptr;
 
   std::vector<uint8_t> tail(static_cast<size_t>(std::min<uint64_t>(kMpegTailBytes, size)));
   tail.resize(file->readAt(size - tail.size(), tail));
@@ -54,7 +54,7 @@ std::unique_ptr<SoundStream> openMpeg(std::unique_ptr<FileBytes> file, SystemCod
   const uint64_t trailing = trailingTagBytes(tail);
   if (trailing >= size || size - trailing <= begin) return nullptr;  // no audio frame
 
-  auto converter = codecs.mpegLayer3(stream->header);
+  auto converter = codecs.mpegAudio(stream->header);
   if (!converter) return nullptr;
   const MpegCut cut = mpegCut(*stream, codecs.mpegDecoderDelay());
   DecodingPlan plan;
@@ -71,6 +71,7 @@ std::unique_ptr<SoundStream> openMpeg(std::unique_ptr<FileBytes> file, SystemCod
 }  // namespace
 
 MpegCut mpegCut(const MpegStream& stream, uint32_t decoderDelay) {
+  if (stream.header.layer != 3) return {0, stream.header.samplesPerFrame};
   const bool lame = stream.xing && stream.xing->hasLameTag;
   const uint64_t delay = lame ? stream.xing->encoderDelay : 0;
   const uint64_t padding = lame ? stream.xing->encoderPadding : 0;

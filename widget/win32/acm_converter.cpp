@@ -68,8 +68,23 @@ std::optional<sound::SoundConverter::Step> AcmConverter::convert(std::span<const
   return Step{used, produced};
 }
 
-std::unique_ptr<sound::SoundConverter> AcmCodecs::mpegLayer3(
+std::unique_ptr<sound::SoundConverter> AcmCodecs::mpegAudio(
     const sound::MpegFrameHeader& header) {
+  if (header.layer != 3) {
+    MPEG1WAVEFORMAT mpeg{};
+    mpeg.wfx.wFormatTag = WAVE_FORMAT_MPEG;
+    mpeg.wfx.nChannels = header.channels;
+    mpeg.wfx.nSamplesPerSec = header.sampleRate;
+    mpeg.wfx.nAvgBytesPerSec = header.bitrateKbps * 125;
+    mpeg.wfx.nBlockAlign = 1;
+    mpeg.wfx.cbSize = sizeof mpeg - sizeof mpeg.wfx;
+    mpeg.fwHeadLayer = header.layer == 1 ? ACM_MPEG_LAYER1 : ACM_MPEG_LAYER2;
+    mpeg.dwHeadBitrate = header.bitrateKbps * 1000;
+    mpeg.fwHeadMode = header.channels == 1 ? ACM_MPEG_SINGLECHANNEL : ACM_MPEG_STEREO;
+    mpeg.wHeadEmphasis = 1;
+    mpeg.fwHeadFlags = header.version == sound::MpegVersion::Mpeg1 ? ACM_MPEG_ID_MPEG1 : 0;
+    return AcmConverter::open(mpeg.wfx);
+  }
   MPEGLAYER3WAVEFORMAT mp3{};
   mp3.wfx.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
   mp3.wfx.nChannels = header.channels;

@@ -38,11 +38,11 @@ class AcmConverter final : public sound::SoundConverter {
   bool started_ = false;
 };
 
-// The codecs msacm32 finds: Wine's and Windows' MP3 decoder, and the WAVE codecs (µ-law,
-// A-law, MS and IMA ADPCM, GSM...).
+// The codecs msacm32 finds: Wine's and Windows' MP3 decoder (Wine's reads layers I and II
+// too), and the WAVE codecs (µ-law, A-law, MS and IMA ADPCM, GSM...).
 class AcmCodecs final : public sound::SystemCodecs {
  public:
-  std::unique_ptr<sound::SoundConverter> mpegLayer3(const sound::MpegFrameHeader& header) override;
+  std::unique_ptr<sound::SoundConverter> mpegAudio(const sound::MpegFrameHeader& header) override;
   std::unique_ptr<sound::SoundConverter> waveCodec(const sound::WaveFormat& format) override;
   uint32_t mpegDecoderDelay() const override;
 };

@@ -405,6 +405,10 @@ TEST(MpegCut, DropsTheDelaysAtTheStartAndThePaddingAtTheEnd) {
       {"no Xing, MPEG-2", bare, {529, 576 - 529}},
   };
   for (const auto& c : cases) EXPECT_EQ(mpegCut(c.stream, 529), c.expected) << c.name;
+  MpegStream layer2 = bare;
+  layer2.header.layer = 2;
+  layer2.header.samplesPerFrame = 1152;
+  EXPECT_EQ(mpegCut(layer2, 529), (MpegCut{0, 1152})) << "layer II: only the silent frame goes";
   EXPECT_EQ(mpegCut(bare, 600), (MpegCut{600, 0})) << "a delay beyond a frame: nothing to trim";
 }
 
@@ -412,7 +416,7 @@ TEST(MpegCut, DropsTheDelaysAtTheStartAndThePaddingAtTheEnd) {
 
 class RecordingCodecs final : public SystemCodecs {
  public:
-  std::unique_ptr<SoundConverter> mpegLayer3(const MpegFrameHeader& header) override {
+  std::unique_ptr<SoundConverter> mpegAudio(const MpegFrameHeader& header) override {
     mpeg = header;
     return std::make_unique<HoldingCodec>(0, 1, true, &fed);
   }
@@ -437,42 +441,42 @@ Bytes lameFrame() {
   return frame;
 }
 
-TEST(SoundFileStreams, AnMp3FeedsItsFramesBetweenTheTagsThenASilentFrame) {
+TEST(SoundFileStreams, AnMpegFileFeedsItsFramesBetweenTheTagsThenASilentFrame) {
   const Bytes id3 = Bytes{'I', 'D', '3', 4, 0, 0x10, 0, 0, 0, 20} + Bytes(20 + 10, 0);  // with a footer
-  const Bytes frames = audioFrame(1) + audioFrame(2) + audioFrame(3);
+  Bytes frames;  // more than the cuts
+  for (uint8_t fill = 1; fill <= 8; ++fill) frames = frames + audioFrame(fill);
   const Bytes id3v1 = text("TAG") + Bytes(125, 0);
   const Bytes ape = text("APETAGEX") + le32(2000) + le32(40) + le32(1) + le32(0) + Bytes(8, 0);
   const Bytes silent = kMono44 + Bytes(413, 0);
+  // MPEG-1 layer II, 192 kbit/s, 48 kHz, stereo: 576-byte frames.
+  const Bytes layer2 = Bytes{0xFF, 0xFD, 0xA4, 0x00} + Bytes(572, 0x31);
   const struct {
     const char* name;
-    Bytes file;
-    size_t frames;  // samples out: one per byte fed, less the cuts
-    uint64_t cut;
+    Bytes file, audio, silent;
+    PcmFormat format;
+    uint64_t cut;  // samples (one a byte fed) cut off: the cut's frames × channels
   } cases[] = {
-      {"bare frames", frames, 3, 3 + (1152 - 3)},
-      {"ID3v2 with a footer, LAME frame, frames, ID3v1", id3 + lameFrame() + frames + id3v1, 3,
-       576 + 3 + (1152 + 1000 - 3)},
-      {"frames, APE (its items before the footer), ID3v1",
-       frames + Bytes(8, 0xAA) + ape + id3v1, 3, 3 + (1152 - 3)},
-      {"a single frame", audioFrame(9), 1, 3 + (1152 - 3)},
+      {"bare frames", frames, frames, silent, {44100, 1}, 3 + (1152 - 3)},
+      {"ID3v2 with a footer, LAME frame, frames, ID3v1", id3 + lameFrame() + frames + id3v1,
+       frames, silent, {44100, 1}, 576 + 3 + (1152 + 1000 - 3)},
+      {"frames, APE (its items before the footer), ID3v1", frames + Bytes(8, 0xAA) + ape + id3v1,
+       frames, silent, {44100, 1}, 3 + (1152 - 3)},
+      {"a single frame", audioFrame(9), audioFrame(9), silent, {44100, 1}, 3 + (1152 - 3)},
+      {"layer II: only the silent frame is cut", layer2 + layer2 + layer2 + layer2,
+       layer2 + layer2 + layer2 + layer2, Bytes{0xFF, 0xFD, 0xA4, 0x00} + Bytes(572, 0),
+       {48000, 2}, 1152 * 2},
   };
   for (const auto& c : cases) {
     RecordingCodecs codecs;
     auto stream = openSoundStream(std::make_unique<SpanBytes>(c.file), codecs);
     ASSERT_TRUE(stream) << c.name;
-    EXPECT_EQ(stream->format(), (PcmFormat{44100, 1})) << c.name;
+    EXPECT_EQ(stream->format(), c.format) << c.name;
     const Samples out = readAll(*stream, 500);
-    Bytes audio;
-    for (size_t i = 0; i < c.frames; ++i) {
-      const Bytes f = c.frames == 1 ? audioFrame(9) : audioFrame(static_cast<uint8_t>(i + 1));
-      audio = audio + f;
-    }
-    EXPECT_TRUE(codecs.fed == audio + silent) << c.name << ": fed " << codecs.fed.size();
-    const uint64_t fed = audio.size() + silent.size();
+    EXPECT_TRUE(codecs.fed == c.audio + c.silent) << c.name << ": fed " << codecs.fed.size();
+    const uint64_t fed = c.audio.size() + c.silent.size();
     EXPECT_EQ(out.size(), fed > c.cut ? fed - c.cut : 0) << c.name;
   }
 }
-
 
 TEST(SoundFileStreams, WaveSamplesComeOutAsSigned16BitInAtMostTwoChannels) {
   const Bytes extensible24 = fmt(0xFFFE, 2, 48000, 24) + le16(22) + le16(24) + le32(3) + le16(1) + Bytes(14, 0);
@@ -535,7 +539,6 @@ TEST(SoundFileStreams, WhatNoCodecReadsHasNoStream) {
       {"empty", {}},
       {"an ID3v2 tag alone", Bytes{'I', 'D', '3', 4, 0, 0, 0, 0, 0, 20} + Bytes(20, 0)},
       {"a LAME frame alone", lameFrame()},
-      {"MPEG layer II", Bytes{0xFF, 0xFD, 0xA4, 0x00} + Bytes(572, 0) + Bytes{0xFF, 0xFD, 0xA4, 0x00} + Bytes(572, 0)},
       {"a WAVE file with no samples", riff(chunk("fmt ", fmt(1, 1, 8000, 16)) + chunk("data", {}))},
       {"a broken WAVE file holding frames", riff(chunk("fmt ", Bytes(3, 0))) + audioFrame(1) + audioFrame(1)},
   };
