@@ -7,7 +7,9 @@ decoded by the system's codecs under Wine (tests/win/sound_decode_probe.cpp):
   MS ADPCM), a free-format MP3 and a one-frame MP3 decode to the source's length and match
   it (correlation of the samples), and MPEG layer II decodes to its frames;
 - what no codec reads has no stream; the file is read through a handle that keeps writers
-  out but lets it be deleted, and decodes to its end as it was opened."""
+  out but lets it be deleted, and decodes to its end as it was opened;
+- the program itself plays such files as they are: an 8-bit WAV, a float WAV and an IMA
+  ADPCM WAV heard at their level, for their length, not clipped."""
 import json
 import math
 import shutil
@@ -19,6 +21,7 @@ from pathlib import Path
 
 from harness import bench as benchmod
 from harness.program_case import ProgramCase
+from harness.reliability_helpers import CaptureProgramCase, audio_mark, capture_files, knock
 
 DECODE_PROBE = benchmod.WIN_DIR / "sound_decode_probe.exe"
 SECONDS = 1.5
@@ -341,6 +344,70 @@ class SoundDecoding(ProgramCase):
         self.assertEqual(report["frames"], self.source(rate, 2)[2],
                          "the file as it was opened decodes to its end")
         self.assertGreater(correlation(raw16(raw), self.source(rate, 2)[1]), MP3_MATCH)
+
+
+def tone(rate, seconds, level, channels=1):
+    n = int(rate * seconds)
+    return [[level * math.sin(2 * math.pi * 440 * i / rate)] * channels for i in range(n)]
+
+
+class HeardThroughTheProgram(CaptureProgramCase):
+    """What the program plays of a file, captured at ALSA's end (48 kHz stereo)."""
+    LEVEL, SECONDS = 0.5, 0.4
+
+    def captured_since(self, mark):
+        samples = array("h")
+        for f in capture_files(self.bench):
+            with open(f, "rb") as data:
+                offset = mark.get(f.name, 0)
+                data.seek(offset - offset % 2)
+                samples.frombytes(data.read()[: (f.stat().st_size - offset) // 2 * 2])
+        return samples
+
+    def loud_span(self, samples):
+        """Seconds from the first to the last sample at a tenth of the tone's level."""
+        floor = 32767 * self.LEVEL / 10
+        loud = [i for i, v in enumerate(samples) if abs(v) > floor]
+        return (loud[-1] - loud[0]) / (benchmod.AUDIO_RATE * benchmod.AUDIO_CHANNELS) if loud else 0
+
+    def test_wave_kinds_heard_at_their_level_for_their_length(self):
+        rate = 44100
+        folder = self.folder("Heard kinds")
+        source = folder / "tone.wav"
+        source.write_bytes(wav_bytes(tone(rate, self.SECONDS, self.LEVEL), rate))
+        ima = folder / "ima.wav"
+        subprocess.run(["sox", str(source), "-e", "ima-adpcm", str(ima)], check=True,
+                       capture_output=True)
+        cases = [
+            ("8-bit unsigned", wav_bytes(tone(rate, self.SECONDS, self.LEVEL), rate, "u8")),
+            ("32-bit float stereo", wav_bytes(tone(rate, self.SECONDS, self.LEVEL, 2), rate, "f32")),
+            ("IMA ADPCM", ima.read_bytes()),
+        ]
+        for name, data in cases:
+            with self.subTest(name):
+                exe = self.bench.install(folder, with_sound=False)
+                (folder / benchmod.SOUND.name).write_bytes(data)
+                program = self.bench.start(exe)
+                window = self.bench.wait_window()
+                try:
+                    mark = audio_mark(self.bench)
+                    knock(self.bench, window)
+                    # Until the whole tone is in (the capture runs ahead of real time).
+                    self.bench.wait_until(
+                        lambda: self.loud_span(self.captured_since(mark)) >= self.SECONDS - 0.02,
+                        timeout=15, what=f"{name}: the whole tone")
+                    samples = self.captured_since(mark)
+                    peak = max(abs(v) for v in samples)
+                    clipped = sum(1 for v in samples if abs(v) >= 32000)
+                    self.assertLess(abs(peak - 32767 * self.LEVEL), 32767 * 0.1,
+                                    f"{name}: heard at its level (peak {peak})")
+                    self.assertEqual(clipped, 0, f"{name}: no sample near full scale")
+                    self.assertLess(abs(self.loud_span(samples) - self.SECONDS), 0.03,
+                                    f"{name}: heard for its length")
+                finally:
+                    program.kill()
+                    self.bench.wait_until(lambda: not self.bench.windows(), what="the window to go")
+
 
 if __name__ == "__main__":
     unittest.main()
