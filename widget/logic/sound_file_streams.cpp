@@ -51,8 +51,9 @@ std::unique_ptr<SoundStream> openMpeg(std::unique_ptr<FileBytes> file, SystemCod
   std::vector<uint8_t> tail(static_cast<size_t>(std::min<uint64_t>(kMpegTailBytes, size)));
   tail.resize(file->readAt(size - tail.size(), tail));
   const uint64_t begin = tag + stream->audioOffset;
-  const uint64_t trailing = trailingTagBytes(tail);
-  if (trailing >= size || size - trailing <= begin) return nullptr;  // no audio frame
+  if (begin >= size) return nullptr;  // a Xing frame and nothing after it
+  uint64_t end = size - std::min(trailingTagBytes(tail), size);
+  if (end <= begin) end = size;  // tags that would take the audio too are not believed
 
   auto converter = codecs.mpegAudio(stream->header);
   if (!converter) return nullptr;
@@ -61,7 +62,7 @@ std::unique_ptr<SoundStream> openMpeg(std::unique_ptr<FileBytes> file, SystemCod
   plan.sampleRate = stream->header.sampleRate;
   plan.channels = stream->header.channels;
   plan.begin = begin;
-  plan.end = size - trailing;
+  plan.end = end;
   plan.after = silentFrame(*stream);
   plan.skipFrames = cut.skipFrames;
   plan.trimFrames = cut.trimFrames;
