@@ -68,16 +68,27 @@ std::optional<sound::SoundConverter::Step> AcmConverter::convert(std::span<const
   return Step{used, produced};
 }
 
+namespace {
+
+// The part of an MPEG format both kinds share: one frame at a time, the header's rates.
+WAVEFORMATEX mpegWave(WORD tag, const sound::MpegFrameHeader& header, WORD extraBytes) {
+  WAVEFORMATEX wfx{};
+  wfx.wFormatTag = tag;
+  wfx.nChannels = header.channels;
+  wfx.nSamplesPerSec = header.sampleRate;
+  wfx.nAvgBytesPerSec = header.bitrateKbps * 125;
+  wfx.nBlockAlign = 1;
+  wfx.cbSize = extraBytes;
+  return wfx;
+}
+
+}  // namespace
+
 std::unique_ptr<sound::SoundConverter> AcmCodecs::mpegAudio(
     const sound::MpegFrameHeader& header) {
   if (header.layer != 3) {
     MPEG1WAVEFORMAT mpeg{};
-    mpeg.wfx.wFormatTag = WAVE_FORMAT_MPEG;
-    mpeg.wfx.nChannels = header.channels;
-    mpeg.wfx.nSamplesPerSec = header.sampleRate;
-    mpeg.wfx.nAvgBytesPerSec = header.bitrateKbps * 125;
-    mpeg.wfx.nBlockAlign = 1;
-    mpeg.wfx.cbSize = sizeof mpeg - sizeof mpeg.wfx;
+    mpeg.wfx = mpegWave(WAVE_FORMAT_MPEG, header, sizeof mpeg - sizeof mpeg.wfx);
     mpeg.fwHeadLayer = header.layer == 1 ? ACM_MPEG_LAYER1 : ACM_MPEG_LAYER2;
     mpeg.dwHeadBitrate = header.bitrateKbps * 1000;
     mpeg.fwHeadMode = header.channels == 1 ? ACM_MPEG_SINGLECHANNEL : ACM_MPEG_STEREO;
@@ -86,14 +97,11 @@ std::unique_ptr<sound::SoundConverter> AcmCodecs::mpegAudio(
     return AcmConverter::open(mpeg.wfx);
   }
   MPEGLAYER3WAVEFORMAT mp3{};
-  mp3.wfx.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
-  mp3.wfx.nChannels = header.channels;
-  mp3.wfx.nSamplesPerSec = header.sampleRate;
-  mp3.wfx.nAvgBytesPerSec = header.bitrateKbps * 125;
-  mp3.wfx.nBlockAlign = 1;
-  mp3.wfx.cbSize = MPEGLAYER3_WFX_EXTRA_BYTES;
+  mp3.wfx = mpegWave(WAVE_FORMAT_MPEGLAYER3, header, MPEGLAYER3_WFX_EXTRA_BYTES);
   mp3.wID = MPEGLAYER3_ID_MPEG;
   mp3.fdwFlags = MPEGLAYER3_FLAG_PADDING_OFF;
+  // A free-format or VBR stream's frames differ; the codec takes any (Wine's reads the
+  // headers), so the first frame's length stands for all.
   mp3.nBlockSize = static_cast<WORD>(header.frameBytes);
   mp3.nFramesPerBlock = 1;
   mp3.nCodecDelay = 0;
