@@ -123,6 +123,7 @@ def mpeg_frames(data):
         size = spf // 8 * kbps * 1000 // rate + ((data[at + 2] >> 1) & 1)
         mono = (data[at + 3] >> 6) == 3
         side = (17 if mono else 32) if version == 3 else (9 if mono else 17)
+        side += 0 if data[at + 1] & 1 else 2  # a CRC
         tag = data[at + 4 + side:at + 8 + side]
         if first and tag in (b"Xing", b"Info"):
             lame = data.find(b"LAME", at, at + size)
@@ -199,6 +200,7 @@ class SoundDecoding(ProgramCase):
             ("CBR 32 kbit/s stereo", 44100, 2, ["-b", "32"], None),
             ("CBR 64 kbit/s mono", 44100, 1, ["-b", "64"], None),
             ("CBR 128 kbit/s stereo", 44100, 2, ["-b", "128"], None),
+            ("CBR 160 kbit/s stereo with CRC", 44100, 2, ["-b", "160", "-p"], None),
             ("CBR 320 kbit/s stereo 48 kHz", 48000, 2, ["-b", "320"], None),
             ("VBR V0 stereo", 44100, 2, ["-V", "0"], None),
             ("VBR V5 mono", 44100, 1, ["-V", "5"], None),

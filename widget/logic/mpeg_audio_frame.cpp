@@ -22,8 +22,9 @@ uint32_t bigEndian32(const uint8_t* p) {
 // Bytes from the frame's start to its side information's end, where a Xing tag sits.
 size_t sideInfoEnd(const MpegFrameHeader& h) {
   const bool mono = h.channels == 1;
-  if (h.version == MpegVersion::Mpeg1) return 4 + (mono ? 17 : 32);
-  return 4 + (mono ? 9 : 17);
+  const size_t head = h.crc ? 6 : 4;
+  if (h.version == MpegVersion::Mpeg1) return head + (mono ? 17 : 32);
+  return head + (mono ? 9 : 17);
 }
 
 // A free-format frame's length without its padding: the distance to the next header of the
@@ -74,6 +75,7 @@ std::optional<MpegFrameHeader> parseMpegFrameHeader(std::span<const uint8_t> b,
                  (v1 ? 1 : h.version == MpegVersion::Mpeg2 ? 2 : 4);
   h.channels = ((b[3] >> 6) & 3) == 3 ? 1 : 2;
   h.padding = (b[2] >> 1) & 1;
+  h.crc = (b[1] & 1) == 0;
   const uint32_t pad = h.padding ? 1 : 0;
   h.samplesPerFrame = h.layer == 1 ? 384 : (h.layer == 3 && !v1) ? 576 : 1152;
   if (free) {

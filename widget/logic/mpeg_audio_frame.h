@@ -23,6 +23,7 @@ struct MpegFrameHeader {
   uint32_t sampleRate = 0;
   uint16_t channels = 0;
   bool padding = false;
+  bool crc = false;              // two bytes of CRC follow the header
   uint32_t frameBytes = 0;       // the whole frame, header included
   uint32_t samplesPerFrame = 0;  // per channel
   bool freeFormat = false;       // no bitrate index: frameBytes was measured

@@ -112,6 +112,8 @@ TEST(XingFrame, ReadsFramesAndTheLameDelay) {
        XingInfo{100, 576, 1000, true}},
       {"Xing, frames only, LAME", kStereo22, 17, text("Xing") + Bytes{0, 0, 0, 1, 0, 0, 0, 9} + kLame,
        XingInfo{9, 576, 1000, true}},
+      {"Info after a CRC", {0xFF, 0xFA, 0x90, 0xC0}, 2 + 17, text("Info") + allFields + kLame,
+       XingInfo{100, 576, 1000, true}},
       {"Xing without LAME", kMono44, 17, text("Xing") + Bytes{0, 0, 0, 0} + Bytes(30, 0),
        XingInfo{std::nullopt, 0, 0, false}},
       {"an audio frame", kMono44, 17, Bytes(40, 0x55), std::nullopt},
