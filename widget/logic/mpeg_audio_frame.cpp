@@ -110,6 +110,13 @@ size_t id3v2TagSize(std::span<const uint8_t> b) {
 
 std::optional<XingInfo> parseXingFrame(std::span<const uint8_t> frame,
                                        const MpegFrameHeader& header) {
+  // VBRI sits 32 bytes after the header whatever the mode: version, delay, quality, bytes,
+  // then the frames.
+  constexpr size_t kVbri = 4 + 32;
+  if (frame.size() >= kVbri + 18 && std::equal(frame.begin() + kVbri, frame.begin() + kVbri + 4,
+                                               "VBRI")) {
+    return XingInfo{bigEndian32(frame.data() + kVbri + 14), 0, 0, false};
+  }
   size_t at = sideInfoEnd(header);
   if (frame.size() < at + 8) return std::nullopt;
   const uint8_t* tag = frame.data() + at;

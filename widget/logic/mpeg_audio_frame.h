@@ -47,7 +47,8 @@ struct XingInfo {
   friend bool operator==(const XingInfo&, const XingInfo&) = default;
 };
 
-// The Xing/Info tag in a frame (the whole frame's bytes); nothing when the frame is audio.
+// The Xing/Info tag in a frame (the whole frame's bytes), or the VBRI tag Fraunhofer's
+// encoder writes (its frame count only); nothing when the frame is audio.
 std::optional<XingInfo> parseXingFrame(std::span<const uint8_t> frame,
                                        const MpegFrameHeader& header);
 

@@ -116,6 +116,8 @@ TEST(XingFrame, ReadsFramesAndTheLameDelay) {
        XingInfo{100, 576, 1000, true}},
       {"Xing without LAME", kMono44, 17, text("Xing") + Bytes{0, 0, 0, 0} + Bytes(30, 0),
        XingInfo{std::nullopt, 0, 0, false}},
+      {"VBRI", kMono44, 32, text("VBRI") + Bytes{0, 1, 0x04, 0x81, 0, 75} + Bytes{0, 1, 0, 0} + Bytes{0, 0, 1, 2},
+       XingInfo{258, 0, 0, false}},
       {"an audio frame", kMono44, 17, Bytes(40, 0x55), std::nullopt},
       {"tag at the wrong offset", kMono44, 32, text("Info") + allFields + kLame, std::nullopt},
   };
