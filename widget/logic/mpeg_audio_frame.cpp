@@ -1,5 +1,6 @@
 #include "mpeg_audio_frame.h"
 
+#include <algorithm>
 #include <array>
 
 namespace merit::sound {
@@ -21,18 +22,45 @@ uint32_t bigEndian32(const uint8_t* p) {
 // Bytes from the frame's start to its side information's end, where a Xing tag sits.
 size_t sideInfoEnd(const MpegFrameHeader& h) {
   const bool mono = h.channels == 1;
-  if (h.version == MpegVersion::Mpeg1) return 4 + (mono ? 17 : 32);
-  return 4 + (mono ? 9 : 17);
+  const size_t head = h.crc ? 6 : 4;
+  if (h.version == MpegVersion::Mpeg1) return head + (mono ? 17 : 32);
+  return head + (mono ? 9 : 17);
+}
+
+// A free-format frame's length without its padding: the distance to the next header of the
+// same stream (same version, layer, rate and mode, no bitrate either); 0 when none follows.
+uint32_t measureFreeFrame(std::span<const uint8_t> b, size_t at) {
+  constexpr size_t kLongestFrame = 8192;  // 640 kbit/s at 8 kHz is 5760 bytes
+  const uint8_t* h = b.data() + at;
+  const bool layer1 = ((h[1] >> 1) & 3) == 3;
+  for (size_t next = at + 4; next + 4 <= b.size() && next - at <= kLongestFrame; ++next) {
+    const uint8_t* n = b.data() + next;
+    if (n[0] == 0xFF && (n[1] & 0xFE) == (h[1] & 0xFE) && (n[2] & 0xFC) == (h[2] & 0xFC) &&
+        (n[3] & 0xC0) == (h[3] & 0xC0)) {
+      constexpr size_t kShortest = 24;  // a header and the longest side information
+      const size_t padding = (h[2] >> 1) & 1 ? (layer1 ? 4 : 1) : 0;
+      return next - at >= kShortest + padding ? static_cast<uint32_t>(next - at - padding) : 0;
+    }
+  }
+  return 0;
+}
+
+bool isBitrateFree(std::span<const uint8_t> b) { return b.size() >= 4 && (b[2] >> 4) == 0; }
+
+uint32_t littleEndian32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
 }  // namespace
 
-std::optional<MpegFrameHeader> parseMpegFrameHeader(std::span<const uint8_t> b) {
+std::optional<MpegFrameHeader> parseMpegFrameHeader(std::span<const uint8_t> b,
+                                                    uint32_t freeFrameBytes) {
   if (b.size() < 4 || b[0] != 0xFF || (b[1] & 0xE0) != 0xE0) return std::nullopt;
   const int versionBits = (b[1] >> 3) & 3, layerBits = (b[1] >> 1) & 3;
   const int bitrateIndex = b[2] >> 4, rateIndex = (b[2] >> 2) & 3;
   const int emphasis = b[3] & 3;
-  if (versionBits == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 ||
+  const bool free = bitrateIndex == 0;
+  if (versionBits == 1 || layerBits == 0 || (free && freeFrameBytes == 0) || bitrateIndex == 15 ||
       rateIndex == 3 || emphasis == 2) {
     return std::nullopt;
   }
@@ -47,13 +75,20 @@ std::optional<MpegFrameHeader> parseMpegFrameHeader(std::span<const uint8_t> b) 
                  (v1 ? 1 : h.version == MpegVersion::Mpeg2 ? 2 : 4);
   h.channels = ((b[3] >> 6) & 3) == 3 ? 1 : 2;
   h.padding = (b[2] >> 1) & 1;
+  h.crc = (b[1] & 1) == 0;
   const uint32_t pad = h.padding ? 1 : 0;
+  h.samplesPerFrame = h.layer == 1 ? 384 : (h.layer == 3 && !v1) ? 576 : 1152;
+  if (free) {
+    h.freeFormat = true;
+    h.frameBytes = freeFrameBytes + pad * (h.layer == 1 ? 4 : 1);
+    h.bitrateKbps = static_cast<uint32_t>(uint64_t{freeFrameBytes} * 8 * h.sampleRate /
+                                          h.samplesPerFrame / 1000);
+    return h;
+  }
   const uint32_t bits = h.bitrateKbps * 1000;
   if (h.layer == 1) {
-    h.samplesPerFrame = 384;
     h.frameBytes = (12 * bits / h.sampleRate + pad) * 4;
   } else {
-    h.samplesPerFrame = (h.layer == 3 && !v1) ? 576 : 1152;
     h.frameBytes = h.samplesPerFrame / 8 * bits / h.sampleRate + pad;
   }
   return h;
@@ -75,6 +110,13 @@ size_t id3v2TagSize(std::span<const uint8_t> b) {
 
 std::optional<XingInfo> parseXingFrame(std::span<const uint8_t> frame,
                                        const MpegFrameHeader& header) {
+  // VBRI sits 32 bytes after the header whatever the mode: version, delay, quality, bytes,
+  // then the frames.
+  constexpr size_t kVbri = 4 + 32;
+  if (frame.size() >= kVbri + 18 && std::equal(frame.begin() + kVbri, frame.begin() + kVbri + 4,
+                                               "VBRI")) {
+    return XingInfo{bigEndian32(frame.data() + kVbri + 14), 0, 0, false};
+  }
   size_t at = sideInfoEnd(header);
   if (frame.size() < at + 8) return std::nullopt;
   const uint8_t* tag = frame.data() + at;
@@ -111,25 +153,66 @@ std::optional<MpegStream> findMpegStream(std::span<const uint8_t> file) {
   // by the frame that must follow.
   constexpr size_t kSearch = 4096;
   for (size_t at = start; at + 4 <= file.size() && at < start + kSearch; ++at) {
-    const auto header = parseMpegFrameHeader(file.subspan(at));
+    const auto bytes = file.subspan(at);
+    const auto header = parseMpegFrameHeader(
+        bytes, isBitrateFree(bytes) && bytes[0] == 0xFF ? measureFreeFrame(file, at) : 0);
     if (!header) continue;
     const size_t next = at + header->frameBytes;
     const bool fits = next <= file.size();
     if (at != start) {
       if (!fits) continue;
-      const auto following = parseMpegFrameHeader(file.subspan(next));
+      const auto following =
+          parseMpegFrameHeader(file.subspan(next), header->freeFormat ? header->frameBytes : 0);
       if (!following || following->sampleRate != header->sampleRate ||
           following->layer != header->layer) {
         continue;
       }
     }
-    MpegStream stream{*header, at, std::nullopt};
+    MpegStream stream{*header, {file[at], file[at + 1], file[at + 2], file[at + 3]}, at,
+                      std::nullopt};
     const auto frame = file.subspan(at, fits ? header->frameBytes : file.size() - at);
     stream.xing = parseXingFrame(frame, *header);
     if (stream.xing) stream.audioOffset = fits ? next : file.size();
     return stream;
   }
   return std::nullopt;
+}
+
+uint64_t trailingTagBytes(std::span<const uint8_t> tail) {
+  uint64_t dropped = 0;
+  size_t end = tail.size();
+  const auto at = [&](size_t back, const char* id, size_t n) {
+    return end >= back && std::equal(id, id + n, tail.begin() + static_cast<ptrdiff_t>(end - back));
+  };
+  if (at(128, "TAG", 3)) {
+    dropped += 128;
+    end -= 128;
+  }
+  if (at(10, "3DI", 3)) {  // an ID3v2 tag's footer: the tag ends here
+    const uint8_t* f = tail.data() + end - 10;
+    uint32_t body = 0;
+    bool synchSafe = true;
+    for (size_t i = 6; i < 10; ++i) {
+      synchSafe = synchSafe && !(f[i] & 0x80);
+      body = body << 7 | (f[i] & 0x7F);
+    }
+    if (synchSafe) dropped += 20 + uint64_t{body};
+  } else if (at(32, "APETAGEX", 8)) {
+    const uint8_t* f = tail.data() + end - 32;
+    const uint32_t size = littleEndian32(f + 12), flags = littleEndian32(f + 20);
+    if (size >= 32) dropped += uint64_t{size} + ((flags & 0x80000000u) ? 32 : 0);
+  }
+  return dropped;
+}
+
+std::vector<uint8_t> silentFrame(const MpegStream& stream) {
+  const MpegFrameHeader& h = stream.header;
+  const size_t padding = h.padding ? (h.layer == 1 ? 4 : 1) : 0;
+  std::vector<uint8_t> frame(std::max<size_t>(h.frameBytes - padding, 4), 0);
+  std::copy(stream.headerBytes.begin(), stream.headerBytes.end(), frame.begin());
+  frame[1] |= 0x01;                       // no CRC follows the header
+  frame[2] &= static_cast<uint8_t>(~0x02);  // no padding byte
+  return frame;
 }
 
 }  // namespace merit::sound

@@ -4,17 +4,21 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "mpeg_audio_frame.h"
 #include "pcm_sound.h"
+#include "sound_file_bytes.h"
+#include "file_bytes.h"
 #include "wave_file.h"
 
 namespace merit::sound {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace test;
 
 TEST(MpegFrameHeader, ReadsTheFormatAndFrameLength) {
   const struct {
@@ -90,11 +94,6 @@ Bytes frameWith(const Bytes& header, size_t sideInfo, const Bytes& tag, size_t f
   return frame;
 }
 
-Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // "LAME3.100", then the fields before delay/padding, then delay 576 and padding 1000.
 const Bytes kLame = text("LAME3.100") + Bytes(12, 0) + Bytes{0x24, 0x03, 0xE8};
@@ -113,8 +112,12 @@ TEST(XingFrame, ReadsFramesAndTheLameDelay) {
        XingInfo{100, 576, 1000, true}},
       {"Xing, frames only, LAME", kStereo22, 17, text("Xing") + Bytes{0, 0, 0, 1, 0, 0, 0, 9} + kLame,
        XingInfo{9, 576, 1000, true}},
+      {"Info after a CRC", {0xFF, 0xFA, 0x90, 0xC0}, 2 + 17, text("Info") + allFields + kLame,
+       XingInfo{100, 576, 1000, true}},
       {"Xing without LAME", kMono44, 17, text("Xing") + Bytes{0, 0, 0, 0} + Bytes(30, 0),
        XingInfo{std::nullopt, 0, 0, false}},
+      {"VBRI", kMono44, 32, text("VBRI") + Bytes{0, 1, 0x04, 0x81, 0, 75} + Bytes{0, 1, 0, 0} + Bytes{0, 0, 1, 2},
+       XingInfo{258, 0, 0, false}},
       {"an audio frame", kMono44, 17, Bytes(40, 0x55), std::nullopt},
       {"tag at the wrong offset", kMono44, 32, text("Info") + allFields + kLame, std::nullopt},
   };
@@ -172,45 +175,100 @@ TEST(MpegStream, StartsAfterTheTagAndTheXingFrame) {
 
 // ----- WAVE
 
-Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-Bytes le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-Bytes chunk(const char* id, const Bytes& body, std::optional<uint32_t> declared = {}) {
-  Bytes out = text(id) + le32(declared.value_or(static_cast<uint32_t>(body.size()))) + body;
-  if (body.size() & 1) out.push_back(0);
-  return out;
-}
-Bytes fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
-  const uint16_t block = static_cast<uint16_t>(channels * bits / 8);
-  return le16(tag) + le16(channels) + le32(rate) + le32(rate * block) + le16(block) + le16(bits);
-}
-Bytes riff(const Bytes& chunks) { return text("RIFF") + le32(uint32_t(chunks.size() + 4)) + text("WAVE") + chunks; }
 
-TEST(WaveFile, FindsThePcmSamples) {
+// What parseWave finds: the encoding, tag, channels, rate, block, data offset and bytes.
+struct WaveFound {
+  WaveEncoding encoding;
+  uint16_t tag, channels;
+  uint32_t rate;
+  uint16_t block;
+  uint64_t dataOffset, dataBytes;
+  uint32_t mask = 0;
+};
+
+std::optional<WaveFound> found(const Bytes& file) {
+  SpanBytes bytes(file);
+  const auto w = parseWave(bytes);
+  if (!w) return std::nullopt;
+  return WaveFound{w->encoding, w->tag, w->channels, w->sampleRate, w->blockAlign,
+                   w->dataOffset, w->dataBytes, w->channelMask};
+}
+
+bool operator==(const WaveFound& a, const WaveFound& b) {
+  return a.encoding == b.encoding && a.tag == b.tag && a.channels == b.channels &&
+         a.rate == b.rate && a.block == b.block && a.dataOffset == b.dataOffset &&
+         a.dataBytes == b.dataBytes && a.mask == b.mask;
+}
+
+std::ostream& operator<<(std::ostream& o, const WaveFound& w) {
+  return o << "tag " << w.tag << " ch " << w.channels << " rate " << w.rate << " block "
+           << w.block << " data " << w.dataOffset << "+" << w.dataBytes << " mask " << w.mask;
+}
+
+Bytes extensibleFmt(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t mask, uint16_t subformat) {
+  return fmt(0xFFFE, channels, rate, bits) + le16(22) + le16(bits) + le32(mask) + le16(subformat) +
+         Bytes(14, 0);
+}
+
+TEST(WaveFile, FindsTheFormatAndTheSamples) {
+  using E = WaveEncoding;
   const Bytes stereo = chunk("fmt ", fmt(1, 2, 44100, 16));
-  const Bytes extensible = chunk("fmt ", fmt(0xFFFE, 1, 48000, 16) + le16(22) + le16(16) + le32(4) +
-                                             le16(1) + Bytes(14, 0));
+  const Bytes extensible = chunk("fmt ", extensibleFmt(1, 48000, 16, 4, 1));
+  // IMA ADPCM: a codec's format with its own extra bytes (cbSize 2, samples per block).
+  const Bytes ima = chunk("fmt ", le16(0x11) + le16(1) + le32(8000) + le32(4055) + le16(256) +
+                                      le16(4) + le16(2) + le16(505));
   const struct {
     const char* name;
     Bytes file;
-    std::optional<WavePcm> expected;
+    std::optional<WaveFound> expected;
   } cases[] = {
-      {"stereo 44.1k", riff(stereo + chunk("data", Bytes(400, 1))), WavePcm{44100, 2, 44, 400}},
+      {"stereo 44.1k", riff(stereo + chunk("data", Bytes(400, 1))), WaveFound{E::Integer, 1, 2, 44100, 4, 44, 400}},
       {"odd chunk before fmt", riff(chunk("LIST", Bytes(5, 0)) + stereo + chunk("data", Bytes(8, 1))),
-       WavePcm{44100, 2, 12 + 14 + 24 + 8, 8}},
-      {"extensible PCM mono", riff(extensible + chunk("data", Bytes(6, 1))), WavePcm{48000, 1, 12 + 48 + 8, 6}},
+       WaveFound{E::Integer, 1, 2, 44100, 4, 12 + 14 + 24 + 8, 8}},
+      {"extensible PCM mono", riff(extensible + chunk("data", Bytes(6, 1))),
+       WaveFound{E::Integer, 1, 1, 48000, 2, 12 + 48 + 8, 6, 4}},
+      {"extensible float 5.1", riff(chunk("fmt ", extensibleFmt(6, 48000, 32, 0x3F, 3)) + chunk("data", Bytes(48, 1))),
+       WaveFound{E::Float, 3, 6, 48000, 24, 12 + 48 + 8, 48, 0x3F}},
       {"data cut short: whole frames held", riff(stereo + chunk("data", Bytes(10, 1), 4000)),
-       WavePcm{44100, 2, 44, 8}},
-      {"8-bit", riff(chunk("fmt ", fmt(1, 1, 8000, 8)) + chunk("data", Bytes(8, 1))), std::nullopt},
-      {"ADPCM", riff(chunk("fmt ", fmt(2, 1, 8000, 16)) + chunk("data", Bytes(8, 1))), std::nullopt},
-      {"six channels", riff(chunk("fmt ", fmt(1, 6, 8000, 16)) + chunk("data", Bytes(12, 1))), std::nullopt},
+       WaveFound{E::Integer, 1, 2, 44100, 4, 44, 8}},
+      {"8-bit", riff(chunk("fmt ", fmt(1, 1, 8000, 8)) + chunk("data", Bytes(8, 1))),
+       WaveFound{E::Integer, 1, 1, 8000, 1, 44, 8}},
+      {"24-bit stereo", riff(chunk("fmt ", fmt(1, 2, 96000, 24)) + chunk("data", Bytes(13, 1))),
+       WaveFound{E::Integer, 1, 2, 96000, 6, 44, 12}},
+      {"32-bit float", riff(chunk("fmt ", fmt(3, 1, 44100, 32)) + chunk("data", Bytes(8, 1))),
+       WaveFound{E::Float, 3, 1, 44100, 4, 44, 8}},
+      {"six channels", riff(chunk("fmt ", fmt(1, 6, 8000, 16)) + chunk("data", Bytes(12, 1))),
+       WaveFound{E::Integer, 1, 6, 8000, 12, 44, 12}},
+      {"µ-law: for the codec, every byte", riff(chunk("fmt ", fmt(7, 1, 8000, 8)) + chunk("data", Bytes(9, 1))),
+       WaveFound{E::Codec, 7, 1, 8000, 1, 44, 9}},
+      {"IMA ADPCM: a part block kept", riff(ima + chunk("data", Bytes(300, 1))),
+       WaveFound{E::Codec, 0x11, 1, 8000, 256, 12 + 28 + 8, 300}},
+      {"float of 3 bytes", riff(chunk("fmt ", fmt(3, 1, 8000, 24)) + chunk("data", Bytes(9, 1))), std::nullopt},
+      {"more bits than the block holds",
+       riff(chunk("fmt ", le16(1) + le16(2) + le32(8000) + le32(16000) + le16(2) + le16(16)) +
+            chunk("data", Bytes(8, 1))),
+       std::nullopt},
+      {"no channels", riff(chunk("fmt ", fmt(1, 0, 8000, 16)) + chunk("data", Bytes(8, 1))), std::nullopt},
+      {"rate 0", riff(chunk("fmt ", fmt(1, 1, 0, 16)) + chunk("data", Bytes(8, 1))), std::nullopt},
       {"data before fmt", riff(chunk("data", Bytes(8, 1)) + stereo), std::nullopt},
+      {"two fmt chunks", riff(stereo + stereo + chunk("data", Bytes(8, 1))), std::nullopt},
       {"no data", riff(stereo), std::nullopt},
       {"fmt cut short", riff(chunk("fmt ", Bytes(10, 1))), std::nullopt},
+      {"extensible cut short", riff(chunk("fmt ", fmt(0xFFFE, 1, 8000, 16) + le16(22))), std::nullopt},
       {"chunk larger than the file", riff(chunk("LIST", Bytes(4, 0), 0xFFFFFFF0u) + stereo), std::nullopt},
       {"RIFF but not WAVE", text("RIFF") + le32(4) + text("AVI "), std::nullopt},
       {"empty", Bytes{}, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(parseWavePcm(c.file), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(found(c.file), c.expected) << c.name;
+}
+
+TEST(WaveFile, KeepsTheFormatChunkForTheCodec) {
+  const Bytes body = le16(0x11) + le16(1) + le32(8000) + le32(4055) + le16(256) + le16(4) + le16(2) + le16(505);
+  const Bytes file = riff(chunk("fmt ", body) + chunk("data", Bytes(256, 0)));
+  SpanBytes bytes(file);
+  const auto w = parseWave(bytes);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->formatChunk, body);
 }
 
 // ----- trimming
