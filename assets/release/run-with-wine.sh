@@ -56,12 +56,22 @@ stamp_matches() {
 }
 
 # Wine rewrites the links of Tahoma and Microsoft Sans Serif when the locale's code page
-# changes. It writes non-ASCII text escaped, so the check looks for the font file's name
-# only, and only when that name is plain ASCII.
+# changes. It writes non-ASCII text escaped, so the checks look for the font file's name
+# only, and only when that name is plain ASCII. This one reads the prefix's registry file,
+# which Wine writes when its last program ends.
 links_in_place() {
   [ -z "$file" ] && return 0
   printf '%s' "$file" | LC_ALL=C grep -q '[^ -~]' && return 0
   LC_ALL=C grep -qF "\"Tahoma\"=str(7):\"$file," "$WINEPREFIX/system.reg" 2>/dev/null
+}
+
+# The links as Wine has them now, after taking this locale's code page: a Wine program
+# started under it makes Wine reset them first if that code page is new.
+links_in_place_now() {
+  [ -z "$file" ] && return 0
+  printf '%s' "$file" | LC_ALL=C grep -q '[^ -~]' && return 0
+  wine reg query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v Tahoma 2>/dev/null 9>&- | LC_ALL=C grep -qF "$file,"
 }
 
 ready() {
@@ -72,10 +82,10 @@ ready() {
 setup() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Preparing Wine for Sandalby, about half a minute the first time…"
+    mkdir -p "$WINEPREFIX"
+    wineboot --init >/dev/null 2>&1 9>&- || true
+    wineserver -w 9>&-
   fi
-  mkdir -p "$WINEPREFIX"
-  wineboot --init >/dev/null 2>&1 || true
-  wineserver -w
   mkdir -p "$fonts"
   for marlett in /usr/share/wine/fonts/marlett.ttf /usr/share/wine/wine/fonts/marlett.ttf \
                  /opt/wine-stable/share/wine/fonts/marlett.ttf; do
@@ -96,26 +106,23 @@ setup() {
   } > "$reg.txt"
   # regedit reads a file with non-ASCII text in UTF-16 LE with a byte-order mark.
   { printf '\377\376'; iconv -f UTF-8 -t UTF-16LE "$reg.txt"; } > "$reg"
-  wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1
-  wineserver -w
+  wine regedit /S "$(winepath -w "$reg" 9>&-)" >/dev/null 2>&1 9>&-
   printf '%s\n' "$wanted" > "$stamp.new" && mv -f "$stamp.new" "$stamp"
   echo "set up: launcher $launcher_version, $file, $family, locale $current_locale" >> "$setup_log"
 }
 
 # Only the first start sets up; one started meanwhile waits for it, then finds it done.
+# A start under another locale, or while Wine has not yet written down what it holds,
+# asks Wine itself and sets up again only if the links are really gone.
 prepare() {
-  if stamp_matches && links_in_place; then
-    # Set up under another locale: Wine takes this one's code page at its next start
-    # and, when that differs, resets the links. Let it, then look.
-    wine cmd /c exit >/dev/null 2>&1 || true
-    wineserver -w
-    links_in_place || setup
-  else
+  if ! stamp_matches || ! links_in_place_now; then
     setup
   fi
   printf '%s\n' "$current_locale" > "$locale_seen.new" && mv -f "$locale_seen.new" "$locale_seen"
 }
 
+# The lock's descriptor is closed for every Wine command under it: the wineserver they
+# start outlives this script and would hold the lock for as long as Sandalby runs.
 if ! ready; then
   mkdir -p "$data"
   if command -v flock >/dev/null 2>&1; then

@@ -12,8 +12,8 @@ import unittest
 from harness import bench as benchmod
 from harness.clicks import click_fish
 from harness.counter_reading import wait_for_count
-from harness.launcher import (CLIENT_96, PREPARING, LauncherHome, top_level_windows,
-                              unpacked_release)
+from harness.launcher import (CLIENT_96, PREPARING, LauncherHome, program_windows,
+                              top_level_windows, unpacked_release)
 from harness.layout import BLANK, COUNTER, client_point, rect_box
 from harness.popup_menu import MENU_CLASS, menu_rows
 from harness.program_case import ProgramCase
@@ -63,39 +63,50 @@ class Launcher(ProgramCase):
         self.assertEqual(len(menu_rows(popup)), 2)
         return counter, popup
 
+    def end_all(self):
+        """Ends whatever a failed case left running, so the next one starts clean."""
+        for program in self.bench.programs:
+            program.kill()
+        self.bench.programs.clear()
+        self.user.wait_idle()
+
+    def first_and_second_start(self, lang, ref_counter, ref_popup):
+        script = self.release / "run-with-wine.sh"
+        # The first start in this locale: the prefix's first run, or a locale change.
+        first_ever = not self.user.prefix.exists()
+        run = self.user.start(script, lang)
+        window = self.user.wait_window()[0]
+        if first_ever:
+            self.assertEqual(run.printed().strip(), PREPARING,
+                             "one line before the first run's setup")
+        self.assertEqual(self.user.end_on_escape(run, window), 0)
+        self.user.wait_idle(lang)
+        setups = self.user.setups()
+        self.assertTrue(setups, "the first run set up the prefix")
+
+        run = self.user.start(script, lang)
+        window, counter, popup = self.looks(
+            lambda: self.user.wait_window()[0],
+            lambda: next(iter(program_windows(self.bench, popups=True)), None))
+        self.assertEqual(self.user.setups(), setups,
+                         f"the second start under {lang} does no setup")
+        self.assertEqual(run.printed(), "", "a later start says nothing")
+        self.assertLess(counter.diff_count(ref_counter), 10,
+                        "the labels draw in the CJK font, as in the test prefix")
+        self.assertEqual((popup.width, popup.height), (ref_popup.width, ref_popup.height))
+        self.assertLess(popup.diff_count(ref_popup), 20,
+                        "the menu's items draw as text, as in the test prefix")
+        self.assertEqual(self.user.end_on_escape(run, window), 0)
+        self.user.wait_idle(lang)
+
     def test_later_starts_in_each_locale_do_no_setup_and_read_as_chinese(self):
         ref_counter, ref_popup = self.reference()
-        script = self.release / "run-with-wine.sh"
-        first_ever = True
         for lang in LOCALES:
             with self.subTest(lang=lang):
-                # The first start in this locale: the prefix's first run, or a locale change.
-                run = self.user.start(script, lang)
-                window = self.user.wait_window(lang)[0]
-                if first_ever:
-                    self.assertEqual(run.printed().strip(), PREPARING,
-                                     "one line before the first run's setup")
-                    first_ever = False
-                self.assertEqual(self.user.end_on_escape(run, window), 0)
-                self.user.wait_idle(lang)
-                setups = self.user.setups()
-                self.assertTrue(setups, "the first run set up the prefix")
-
-                run = self.user.start(script, lang)
-                window, counter, popup = self.looks(
-                    lambda: self.user.wait_window(lang)[0],
-                    lambda: next(iter(self.user.windows(lang, MENU_CLASS)), None))
-                self.assertEqual(self.user.setups(), setups,
-                                 f"the second start under {lang} does no setup")
-                self.assertEqual(run.printed(), "", "a later start says nothing")
-                self.assertLess(counter.diff_count(ref_counter), 10,
-                                "the labels draw in the CJK font, as in the test prefix")
-                self.assertEqual((popup.width, popup.height),
-                                 (ref_popup.width, ref_popup.height))
-                self.assertLess(popup.diff_count(ref_popup), 20,
-                                "the menu's items draw as text, as in the test prefix")
-                self.assertEqual(self.user.end_on_escape(run, window), 0)
-                self.user.wait_idle(lang)
+                try:
+                    self.first_and_second_start(lang, ref_counter, ref_popup)
+                finally:
+                    self.end_all()
         self.assertTrue((self.user.prefix / "drive_c" / "windows" / "Fonts" /
                          "marlett.ttf").exists())
 

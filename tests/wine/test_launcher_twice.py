@@ -15,7 +15,7 @@ class LauncherTwice(ProgramCase):
         self.addCleanup(user.remove)
         script = unpacked_release(user.home / "download") / "run-with-wine.sh"
         runs = [user.start(script, LANG), user.start(script, LANG)]
-        user.wait_window(LANG, count=2)
+        user.wait_window(count=2)
         self.assertEqual(len(user.setups()), 1, "one of them set the prefix up")
         self.assertEqual(sorted(run.printed().strip() for run in runs), ["", PREPARING],
                          "the one that set up said so; the other waited quietly")
@@ -23,7 +23,7 @@ class LauncherTwice(ProgramCase):
         # Both windows open in the same place: Escape ends the one on top, then the other.
         codes = []
         while runs:
-            user.give_keyboard(user.wait_window(LANG)[0]["clientOrigin"])
+            user.give_keyboard(user.wait_window()[0]["clientOrigin"])
             self.bench.key("Escape")
             ended = self.bench.wait_until(lambda: [r for r in runs if not r.running()],
                                           timeout=30, what="one of them to end")

@@ -2,7 +2,6 @@
 in a home of its own where it keeps Sandalby's prefix, under a chosen locale, on the
 bench's display. Also the locales it is tried in, and the X windows it shows."""
 import fcntl
-import json
 import re
 import shutil
 import subprocess
@@ -97,22 +96,11 @@ class LauncherHome:
         log = self.prefix / SETUP_LOG
         return log.read_text().splitlines() if log.exists() else []
 
-    def windows(self, lang, cls=benchmod.WINDOW_CLASS):
-        """Visible windows of a class in the home's prefix, listed by the probe under the
-        program's own locale (another one would make Wine switch the prefix's code page)."""
-        if not (self.prefix / ".sandalby-setup").exists():
-            return []  # still being made
-        with tempfile.TemporaryFile() as out:
-            subprocess.run(["wine", str(benchmod.PROBE), "windows", cls],
-                           env=self.wine_env(lang), stdout=out, stderr=subprocess.DEVNULL,
-                           stdin=subprocess.DEVNULL, timeout=60)
-            out.seek(0)
-            lines = out.read().decode("utf-8", "replace").strip().splitlines()
-        return [w for w in (json.loads(lines[-1]) if lines else []) if w["visible"]]
-
-    def wait_window(self, lang, count=1, timeout=300):
+    def wait_window(self, count=1, timeout=300):
+        """The program's windows once `count` of them show (a first run sets up first)."""
         return self.bench.wait_until(
-            lambda: (lambda found: found if len(found) >= count else None)(self.windows(lang)),
+            lambda: (lambda found: found if len(found) >= count else None)(
+                program_windows(self.bench)),
             timeout=timeout, interval=0.5, what=f"{count} Sandalby window(s)")
 
     def give_keyboard(self, client_origin):
@@ -149,7 +137,8 @@ _CHILD = re.compile(r'^\s*(0x[0-9a-f]+) (.*?): (\(.*?\))?\s*(\d+)x(\d+)\+(-?\d+)
 
 def top_level_windows(bench):
     """The root window's mapped children on the bench's display: id, name, class and
-    geometry (with no window manager, Wine's top-level windows are these)."""
+    geometry. With no window manager, each is a Wine top-level window's client area
+    (Wine leaves the frame to the manager), a popup menu, or Wine's virtual desktop."""
     out = subprocess.run(["xwininfo", "-root", "-children"], env=bench.env(),
                          capture_output=True, text=True, check=True).stdout
     found = []
@@ -161,6 +150,20 @@ def top_level_windows(bench):
                               capture_output=True, text=True).stdout
         if "IsViewable" not in info:
             continue
-        found.append({"id": m[1], "name": m[2], "class": m[3] or "",
+        found.append({"id": m[1], "name": m[2], "class": (m[3] or "").lower(),
                       "size": (int(m[4]), int(m[5])), "origin": (int(m[6]), int(m[7]))})
     return found
+
+
+def _as_window(x_window):
+    """An X window in the shape the probe gives a Windows window: its client area's place."""
+    (x, y), (w, h) = x_window["origin"], x_window["size"]
+    return {"clientOrigin": [x, y], "client": [0, 0, w, h], "rect": [x, y, x + w, y + h]}
+
+
+def program_windows(bench, popups=False):
+    """Sandalby's main windows (by their size) on the display, or else its other windows
+    (the popup menu), found from X alone: no Wine program of the test's runs in the
+    user's prefix while the launcher may be setting it up."""
+    return [_as_window(w) for w in top_level_windows(bench)
+            if '"sandalby.exe"' in w["class"] and (w["size"] == CLIENT_96) != popups]
