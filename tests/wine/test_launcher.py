@@ -15,11 +15,12 @@ from harness.counter_reading import wait_for_count
 from harness.launcher import (CLIENT_96, PREPARING, LauncherHome, program_windows,
                               top_level_windows, unpacked_release)
 from harness.layout import BLANK, COUNTER, client_point, rect_box
-from harness.popup_menu import MENU_CLASS, menu_rows
+from harness.popup_menu import MENU_CLASS, item_text_width, menu_rows
 from harness.program_case import ProgramCase
 from harness.x_screen import FastGrab
 
 LOCALES = ["C.UTF-8", "zh_CN.UTF-8", "ja_JP.UTF-8"]
+REFERENCE_LANG = "C.UTF-8"  # the test prefix's, which draws the reference
 
 
 class Launcher(ProgramCase):
@@ -93,9 +94,18 @@ class Launcher(ProgramCase):
         self.assertEqual(run.printed(), "", "a later start says nothing")
         self.assertLess(counter.diff_count(ref_counter), 10,
                         "the labels draw in the CJK font, as in the test prefix")
-        self.assertEqual((popup.width, popup.height), (ref_popup.width, ref_popup.height))
-        self.assertLess(popup.diff_count(ref_popup), 20,
-                        "the menu's items draw as text, as in the test prefix")
+        rows, ref_rows = menu_rows(popup), menu_rows(ref_popup)
+        self.assertEqual(len(rows), len(ref_rows), "both items show")
+        for row, ref_row in zip(rows, ref_rows):
+            self.assertLessEqual(
+                abs(item_text_width(popup, row) - item_text_width(ref_popup, ref_row)), 4,
+                "the item's text is as wide as in the CJK font, not a font's narrow boxes")
+        if lang == REFERENCE_LANG:
+            # Under other locales Wine draws menus in that locale's own system face.
+            self.assertEqual((popup.width, popup.height),
+                             (ref_popup.width, ref_popup.height))
+            self.assertLess(popup.diff_count(ref_popup), 20,
+                            "the menu's items draw as text, as in the test prefix")
         self.assertEqual(self.user.end_on_escape(run, window), 0)
         self.user.wait_idle(lang)
 
