@@ -13,6 +13,8 @@ packages=(
   gstreamer1.0-plugins-good:i386 gstreamer1.0-libav:i386
   sox libsox-fmt-mp3 lame librsvg2-bin icoutils zip unzip dpkg-dev libx11-dev libxtst-dev
   python3
+  # the launcher tests start the program under Chinese, Japanese and Russian locales (localedef)
+  locales
 )
 
 missing=()

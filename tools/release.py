@@ -1,36 +1,59 @@
 """Packs the release zip: the program, its engine, the knock sound, the user README and
-the script that runs it through Wine on Linux (stored executable).
-Names are stored as UTF-8 (the zip's language-encoding flag), so 木鱼.mp3 unpacks with its
-name on any system."""
+the script that runs it through Wine on Linux (stored executable), and writes SHA256SUMS
+beside it.
+The zip is the same bytes for the same inputs: entries in a fixed order, each stamped
+with SOURCE_DATE_EPOCH (the last commit's time; without it, the start of 1980) and a
+fixed Unix mode. Names are stored as UTF-8 (the zip's language-encoding flag), so
+木鱼.mp3 unpacks with its name on any system."""
+import hashlib
+import os
 import sys
+import time
 import zipfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
 VERSION = "1.0.0"
+ZIP_EPOCH = 315532800  # 1980-01-01, the earliest time a zip entry can carry
+
+
+def entry_time():
+    epoch = max(int(os.environ.get("SOURCE_DATE_EPOCH", ZIP_EPOCH)), ZIP_EPOCH)
+    return time.gmtime(epoch)[:6]
+
+
+def entry(name, mode):
+    info = zipfile.ZipInfo(f"Sandalby-{VERSION}/{name}", date_time=entry_time())
+    info.external_attr = (0o100000 | mode) << 16  # a regular file with this mode
+    info.create_system = 3  # Unix, so unzip restores the mode
+    info.compress_type = zipfile.ZIP_DEFLATED
+    return info
+
+
+def contents(win_bin):
+    """(name in the zip, mode, bytes), in the zip's order."""
+    release = ROOT / "assets" / "release"
+    readme = (release / "README.txt").read_text(encoding="utf-8")
+    # Notepad-friendly: a byte-order mark and Windows line ends.
+    readme_bytes = ("\ufeff" + readme.replace("\n", "\r\n")).encode("utf-8")
+    return [("Sandalby.exe", 0o644, (win_bin / "Sandalby.exe").read_bytes()),
+            ("ExuiKrnln.dll", 0o644, (win_bin / "ExuiKrnln.dll").read_bytes()),
+            ("木鱼.mp3", 0o644, (win_bin / "木鱼.mp3").read_bytes()),
+            ("README.txt", 0o644, readme_bytes),
+            ("run-with-wine.sh", 0o755, (release / "run-with-wine.sh").read_bytes())]
 
 
 def main(win_bin, out_dir):
     win_bin, out_dir = Path(win_bin), Path(out_dir)
     out_dir.mkdir(parents=True, exist_ok=True)
     out = out_dir / f"Sandalby-{VERSION}-win32.zip"
-    readme = (ROOT / "assets" / "release" / "README.txt").read_text(encoding="utf-8")
-    # Notepad-friendly: a byte-order mark and Windows line ends.
-    readme_bytes = ("\ufeff" + readme.replace("\n", "\r\n")).encode("utf-8")
-    files = [("Sandalby.exe", win_bin / "Sandalby.exe"),
-             ("ExuiKrnln.dll", win_bin / "ExuiKrnln.dll"),
-             ("木鱼.mp3", win_bin / "木鱼.mp3")]
     tmp = out.with_suffix(".tmp")
-    with zipfile.ZipFile(tmp, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-        for name, path in files:
-            z.write(path, f"Sandalby-{VERSION}/{name}")
-        z.writestr(f"Sandalby-{VERSION}/README.txt", readme_bytes)
-        script = zipfile.ZipInfo(f"Sandalby-{VERSION}/run-with-wine.sh", date_time=(2024, 1, 1, 0, 0, 0))
-        script.external_attr = 0o100755 << 16  # a regular file, rwxr-xr-x
-        script.create_system = 3  # Unix, so unzip restores the mode
-        script.compress_type = zipfile.ZIP_DEFLATED
-        z.writestr(script, (ROOT / "assets" / "release" / "run-with-wine.sh").read_bytes())
+    with zipfile.ZipFile(tmp, "w") as z:
+        for name, mode, data in contents(win_bin):
+            z.writestr(entry(name, mode), data, compresslevel=9)
     tmp.replace(out)
+    digest = hashlib.sha256(out.read_bytes()).hexdigest()
+    (out_dir / "SHA256SUMS").write_text(f"{digest}  {out.name}\n")
     print(out)
 
 

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Runs Sandalby under Wine: installs what is missing, builds, prepares the Wine prefix, and
-# starts the program on your display. Without a display (no DISPLAY), it runs the program
-# on a virtual one, saves a screenshot and says where it is.
+# Runs Sandalby under Wine: installs what is missing and builds. On your display it starts
+# the program as a window of its own through the release's launcher (run-with-wine.sh:
+# Sandalby's own ordinary Wine prefix in your data folder, the CJK font, Marlett), so you
+# see what a Linux user of the release sees. Without a display (no DISPLAY), it runs the
+# program in the test prefix's virtual desktop on a virtual display, saves a screenshot and
+# says where it is.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh" win
-prefix=$("$root/tools/wine-prefix.sh")
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Starting Sandalby (close its window, press Escape or choose 退出 to end it)."
-  cd "$root/build/win/bin"
-  WINEPREFIX=$prefix WINEDEBUG=-all exec wine Sandalby.exe
+  bin=$root/build/win/bin
+  install -m 0755 "$root/assets/release/run-with-wine.sh" "$bin/run-with-wine.sh"
+  exec "$bin/run-with-wine.sh"
 fi
 
+"$root/tools/wine-prefix.sh" >/dev/null
 shot=$root/build/sandalby-screenshot.png
 python3 "$root/tools/run_headless.py" "$shot"
 cat <<MSG
