@@ -3,15 +3,20 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <cwchar>
 #include <string>
 
 #include "wide_text.h"
 
 namespace merit::win32 {
 
-uint32_t SystemSound::sendSoundCommand(std::u16string_view command) {
+uint32_t SystemSound::sendSoundCommand(std::u16string_view command, std::u16string* reply) {
   const std::wstring text = winapi::toWide(command);
-  return mciSendStringW(text.c_str(), nullptr, 0, nullptr);
+  wchar_t answer[64] = L"";
+  const uint32_t result = mciSendStringW(text.c_str(), reply ? answer : nullptr,
+                                         reply ? 64 : 0, nullptr);
+  if (reply) reply->assign(answer, answer + std::wcslen(answer));
+  return result;
 }
 
 std::optional<FileStamp> SystemSound::fileStamp(std::u16string_view path) const {

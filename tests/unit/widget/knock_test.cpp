@@ -96,7 +96,9 @@ TEST(Knock, SoundThatFailedIsOpenedAgainAtTheNextKnock) {
     std::map<std::u16string, uint32_t> firstKnockResults;
     Calls firstKnock;
   } cases[] = {
-      {"file missing at the first knock", {{open, 275}}, {"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼"}},
+      {"file missing at the first knock",
+       {{open, 275}},
+       {"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼", "close 木鱼"}},
       {"file opened but unplayable",
        {{u"play 木鱼 from 0", 277}},
        {"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼", "play 木鱼 from 0", "close 木鱼"}},
@@ -160,7 +162,7 @@ TEST(Knock, WithoutTheSoundFileEverythingElseIsTheSame) {
     return out;
   };
   EXPECT_EQ(withoutSound(silent.calls), withoutSound(withSound.calls));
-  EXPECT_EQ(silent.soundCommands().size(), 3u);
+  EXPECT_EQ(silent.soundCommands().size(), 6u) << "an open and the close of what it left, per knock";
   EXPECT_EQ(silent.timerChanges, withSound.timerChanges);
   EXPECT_EQ(b.state().meritCount, 3);
   EXPECT_EQ(silent.control(ControlName::Counter).title,

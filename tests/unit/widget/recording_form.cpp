@@ -188,7 +188,7 @@ std::optional<FileStamp> RecordingForm::fileStamp(std::u16string_view) const {
   return soundFile;
 }
 
-uint32_t RecordingForm::sendSoundCommand(std::u16string_view command) {
+uint32_t RecordingForm::sendSoundCommand(std::u16string_view command, std::u16string*) {
   log("sound(" + utf8(command) + ")");
   const auto found = soundResults.find(std::u16string(command));
   return found == soundResults.end() ? 0 : found->second;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "knock_sound.h"
+#include "command_string_sound.h"
 #include "menu_model.h"
 #include "merit_form.h"
 #include "timer_rule.h"
@@ -47,7 +47,7 @@ class RecordingForm final : public MeritForm, public SoundCommandSink, public Fi
   std::optional<int32_t> openPopup(ScreenPoint at) override;
   void updateCache() override;
   void playKnockSound(std::u16string_view path) override;
-  uint32_t sendSoundCommand(std::u16string_view command) override;
+  uint32_t sendSoundCommand(std::u16string_view command, std::u16string* reply = nullptr) override;
   std::optional<FileStamp> fileStamp(std::u16string_view path) const override;
   const std::u16string& programDirectory() const override;
   void endProgram(int32_t exitCode) override;
@@ -95,7 +95,7 @@ class RecordingForm final : public MeritForm, public SoundCommandSink, public Fi
  private:
   void log(std::string call) const { calls.push_back(std::move(call)); }
 
-  KnockSound sound_{u"木鱼"};
+  CommandStringSound sound_{u"木鱼"};
   std::map<ControlName, ControlState> controls_;
   std::map<TimerName, kit::TimerRule> timers_;
   kit::MenuModel menu_;
