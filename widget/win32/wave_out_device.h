@@ -21,7 +21,7 @@ WAVEFORMATEX pcm16Format(const sound::PcmFormat& format);
 class WaveOutDevice final : public SoundDevice {
  public:
   static constexpr size_t kBuffers = 4;
-  static constexpr size_t kBufferFrames = 8192;
+  static constexpr size_t kBufferFrames = 48000;  // the sound's start fits in one
 
   explicit WaveOutDevice(HANDLE event) : event_(event) {}
   WaveOutDevice(const WaveOutDevice&) = delete;

@@ -170,7 +170,8 @@ TEST(KnockPlayer, AKnockRestartsTheSoundFromItsStartMidStream) {
   ASSERT_TRUE(w.playing());
   w.written.clear();
   ASSERT_TRUE(w.player.play(kPath));
-  EXPECT_EQ(w.heard, w.expected(0, w.heard.size())) << "the start again";
+  ASSERT_GE(w.written.size(), 100u);
+  EXPECT_EQ(w.written, w.expected(0, w.written.size())) << "the start again, at once";
   w.playToTheEnd();
   EXPECT_EQ(w.written.size(), w.audibleFrames());
   EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames())) << "whole, from its start, once more";
@@ -180,9 +181,10 @@ TEST(KnockPlayer, AKnockRestartsTheSoundFromItsStartMidStream) {
 TEST(KnockPlayer, TwentyKnocksASecondEachStartTheSoundAfresh) {
   Player w;
   for (int knock = 0; knock < 40; ++knock) {
+    w.written.clear();
     ASSERT_TRUE(w.player.play(kPath)) << knock;
-    ASSERT_GE(w.heard.size(), 100u);
-    EXPECT_TRUE(std::equal(w.heard.begin(), w.heard.begin() + 100, w.expected(0, 100).begin()))
+    ASSERT_GE(w.written.size(), 100u) << "knock " << knock;
+    EXPECT_TRUE(std::equal(w.written.begin(), w.written.begin() + 100, w.expected(0, 100).begin()))
         << "knock " << knock;
     w.playFor(kRate / 20);
   }
