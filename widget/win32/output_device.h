@@ -4,7 +4,8 @@
 // round: its waveOut is measured quicker than its WASAPI (whose samples reach the device
 // later, kept stopped or released), so waveOut is the device under Wine, and wherever WASAPI
 // fails to start. Wine is told by ntdll's wine_get_version export.
-// SANDALBY_SOUND_DEVICE=wasapi (or waveout) overrides the choice, for the tests of both.
+// SANDALBY_SOUND_DEVICE=wasapi (or waveout) overrides the choice, for the tests of both: that
+// device alone, with no other to fall back on.
 #pragma once
 
 #include <windows.h>
@@ -17,14 +18,22 @@ namespace merit::win32 {
 
 enum class DeviceKind { Wasapi, WaveOut };
 
+struct DeviceChoice {
+  DeviceKind kind;
+  bool fallBack;  // to waveOut, when WASAPI does not start
+};
+
 // The device to try first in this process.
-DeviceKind preferredDeviceKind();
+DeviceChoice preferredDevice();
 
 class OutputDevice final : public SoundDevice {
  public:
   // `event` is signalled whenever the device needs the sound thread.
-  explicit OutputDevice(HANDLE event, DeviceKind preferred = preferredDeviceKind())
-      : wasapi_(event), waveOut_(event), useWasapi_(preferred == DeviceKind::Wasapi) {}
+  explicit OutputDevice(HANDLE event, DeviceChoice choice = preferredDevice())
+      : wasapi_(event),
+        waveOut_(event),
+        useWasapi_(choice.kind == DeviceKind::Wasapi),
+        fallBack_(choice.fallBack) {}
 
   bool open(const sound::PcmFormat& format) override;
   void cut() override { active().cut(); }
@@ -43,6 +52,7 @@ class OutputDevice final : public SoundDevice {
   WasapiDevice wasapi_;
   WaveOutDevice waveOut_;
   bool useWasapi_;
+  bool fallBack_;
 };
 
 }  // namespace merit::win32
