@@ -87,7 +87,6 @@ def measure(bench, knocks, hour_exe=None):
     bare = _bare(bench)
     bare_sound = _bare(bench, "play", benchmod.SOUND.name)
     reference = _reference_player(bench)
-    hour = _hour(bench, hour_exe) if hour_exe else None
     return {"started": started, "first": first, "knocked": knocked, "bare": bare, "hour": hour,
             "bareSound": bare_sound, "reference": reference, "knocks": knocks,
             "exeBytes": benchmod.EXE.stat().st_size,
