@@ -86,6 +86,9 @@ def _run(bench, clicker, exe, cls, point, args, later, gap, rest_seconds):
                 time.sleep(max(0.0, gap - (time.monotonic() - clicked)))
             clicked = clicker.click(*target)
             times.append(_heard_after(bench, clicked))
+        # A pointer left on the fish is polled by Wine for its leaving (~20 wake-ups a
+        # second): at rest, the pointer is away.
+        programs.park_pointer(bench)
         time.sleep(REST_SETTLE_S)
         rest = _rest(bench, popen.pid, rest_seconds)
     finally:
