@@ -2,14 +2,15 @@
 as a sound card does: sounds of ten seconds heard whole after one knock (VBR and 64 kbit/s
 MP3s, a WAV; on waveOut and on WASAPI), a one-hour MP3 heard from its start at each knock
 with flat memory, twenty knocks a second each restarting the sound, and the output device
-(the program's own and the command-string player's) closed once the sound has ended."""
+(the program's own and the command-string player's) closed once the sound has ended, and a
+file that is no sound at all costing nothing."""
 import subprocess
 import time
 import unittest
 
 from harness import bench as benchmod
 from harness import sound_capture as sc
-from harness.reliability_helpers import DigitReader, knock, linux_figures
+from harness.reliability_helpers import DigitReader, knock, linux_figures, sample
 from harness.layout import FISH_CENTRE, client_point
 
 # Below this many wake-ups a second the process is at rest (a bare window shows 0).
@@ -144,6 +145,25 @@ class SoundStreamed(sc.RecorderProgramCase):
                     program.kill()
                     self.bench.wait_until(lambda: not self.bench.windows(),
                                           what="the window to go")
+
+
+    def test_a_file_that_is_no_sound_costs_nothing(self):
+        folder = self.temp_folder()
+        noise = folder / "noise.bin"
+        noise.write_bytes(bytes((i * 7919 + 13) % 251 for i in range(40000)))
+        program, window = self.start(self.install(noise, name="Noise"))
+        time.sleep(1.0)  # what the start-up loads is loaded
+        before = sample(self.bench, program, window)
+        for _ in range(3):
+            knock(self.bench, window)
+            time.sleep(0.3)
+        self.bench.move(1, 1)
+        self.at_rest(program)
+        after = sample(self.bench, program, window)
+        self.assertFalse(sc.uses_multimedia_graph(program.popen.pid),
+                         "the system's media stack is not loaded for it")
+        self.assertLessEqual(after["handles"] - before["handles"], 5)
+        self.assertLessEqual(after["rss"] - before["rss"], 4 << 20)
 
 
 class HourLongSound(sc.RecorderProgramCase):

@@ -111,6 +111,10 @@ bool KnockPlayer::follow(std::u16string_view path) {
   if (!opened.stamp) return false;  // gone again: looked at afresh at the next knock
   stamp_ = opened.stamp;  // as read through the handle
   if (!opened.stream) {
+    if (!sound::namesASoundContainer(heads_.fileHead(path, sound::kContainerHeadBytes))) {
+      source_ = Source::Unplayable;  // no sound at all: not worth the system's media stack
+      return false;
+    }
     source_ = Source::CommandString;
     return true;
   }

@@ -8,7 +8,8 @@
 // The file is looked at on each knock: when its stamp (size, time) changes it is read
 // afresh; gone, it is silence. A file with nothing audible is no sound. A file the decoder
 // cannot read goes to the command-string player (CommandStringSound), which plays whatever
-// the system can; a file neither can play is not tried again until its stamp changes.
+// the system can, when its first bytes name a sound container; a file neither can play is
+// not tried again until its stamp changes.
 //
 // The device stays open for kGraceMs after the sound has ended, so a knock soon after pays
 // no opening, and is closed then: an open device that has played keeps the system's
@@ -26,6 +27,7 @@
 #include "command_string_sound.h"
 #include "pcm_sound.h"
 #include "sound_command.h"
+#include "sound_container.h"
 #include "sound_decoder.h"
 #include "sound_device.h"
 
@@ -61,9 +63,14 @@ class KnockPlayer {
   static constexpr size_t kPieceFrames = 8192;
   enum class Source { None, Decoded, Silent, CommandString, Unplayable };
 
-  KnockPlayer(const FileProbe& files, SoundDecoder& decoder, SoundDevice& device,
-              SoundCommandSink& commands, const MonotonicClock& clock)
-      : files_(files), decoder_(decoder), device_(device), commands_(commands), clock_(clock) {}
+  KnockPlayer(const FileProbe& files, const FileHeads& heads, SoundDecoder& decoder,
+              SoundDevice& device, SoundCommandSink& commands, const MonotonicClock& clock)
+      : files_(files),
+        heads_(heads),
+        decoder_(decoder),
+        device_(device),
+        commands_(commands),
+        clock_(clock) {}
   KnockPlayer(const KnockPlayer&) = delete;
   KnockPlayer& operator=(const KnockPlayer&) = delete;
 
@@ -97,6 +104,7 @@ class KnockPlayer {
   void forget();
 
   const FileProbe& files_;
+  const FileHeads& heads_;
   SoundDecoder& decoder_;
   SoundDevice& device_;
   SoundCommandSink& commands_;

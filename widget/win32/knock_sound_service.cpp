@@ -8,7 +8,7 @@ KnockSoundService::KnockSoundService()
     : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       deviceEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       device_(deviceEvent_.get()),
-      player_(system_, decoder_, device_, system_, clock_) {}
+      player_(system_, system_, decoder_, device_, system_, clock_) {}
 
 void KnockSoundService::waitForWork() {
   const HANDLE handles[] = {wake_.get(), deviceEvent_.get()};

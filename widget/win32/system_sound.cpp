@@ -7,6 +7,7 @@
 #include <string>
 
 #include "wide_text.h"
+#include "win32_handle.h"
 
 namespace merit::win32 {
 
@@ -29,6 +30,20 @@ std::optional<FileStamp> SystemSound::fileStamp(std::u16string_view path) const 
   return FileStamp{(uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
                    (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
                        data.ftLastWriteTime.dwLowDateTime};
+}
+
+std::vector<uint8_t> SystemSound::fileHead(std::u16string_view path, size_t bytes) const {
+  const std::wstring name = winapi::toWide(path);
+  winapi::UniqueKernelHandle file(winapi::fileHandle(
+      CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, 0, nullptr)));
+  std::vector<uint8_t> head(bytes);
+  DWORD read = 0;
+  if (!file || !ReadFile(file.get(), head.data(), static_cast<DWORD>(bytes), &read, nullptr)) {
+    read = 0;
+  }
+  head.resize(read);
+  return head;
 }
 
 }  // namespace merit::win32

@@ -33,12 +33,13 @@ struct SoundShape {
   }
 };
 
-struct World : FileProbe, SoundDecoder, SoundDevice, SoundCommandSink, MonotonicClock {
+struct World : FileProbe, FileHeads, SoundDecoder, SoundDevice, SoundCommandSink, MonotonicClock {
   // The file: nothing, or its stamp, whether the decoder reads it and what it holds.
   std::optional<FileStamp> stamp = FileStamp{100, 1};
   // The stamp the decoder's handle sees, when it differs from what the probe sees.
   std::optional<FileStamp> handleStamp;
   bool decodable = true;
+  std::string head = "OggS\x00\x02";  // what the file starts with
   SoundShape shape{2000, 10 * kRate};
   size_t pulled = 0;  // frames read from every stream
   int opens = 0;
@@ -72,6 +73,9 @@ struct World : FileProbe, SoundDecoder, SoundDevice, SoundCommandSink, Monotonic
   };
 
   std::optional<FileStamp> fileStamp(std::u16string_view) const override { return stamp; }
+  std::vector<uint8_t> fileHead(std::u16string_view, size_t bytes) const override {
+    return std::vector<uint8_t>(head.begin(), head.begin() + std::min(bytes, head.size()));
+  }
   OpenedSound open(std::u16string_view) override {
     ++opens;
     OpenedSound opened;
@@ -122,7 +126,7 @@ struct World : FileProbe, SoundDecoder, SoundDevice, SoundCommandSink, Monotonic
 using Log = std::vector<std::string>;
 
 struct Player : World {
-  KnockPlayer player{*this, *this, *this, *this, *this};
+  KnockPlayer player{*this, *this, *this, *this, *this, *this};
 
   // The device plays `frames` frames (as much as it holds), 10 ms a pump.
   void playFor(size_t frames) {
@@ -339,6 +343,47 @@ TEST(KnockPlayer, AFileNeitherPlayerReadsIsNotTriedUntilItChanges) {
   w.commandResult = 0;
   EXPECT_TRUE(w.player.play(kPath));
   EXPECT_EQ(w.take(), (Log{"open", "play"}));
+}
+
+TEST(KnockPlayer, AFileThatNamesNoSoundIsNotHandedToTheCommandStringPlayer) {
+  Player w;
+  w.decodable = false;
+  w.head = "not a sound at all";
+  for (int knock = 0; knock < 10; ++knock) EXPECT_FALSE(w.player.play(kPath));
+  EXPECT_EQ(w.take(), Log{}) << "no command is sent";
+  EXPECT_EQ(w.player.source(), KnockPlayer::Source::Unplayable);
+  EXPECT_EQ(w.opens, 1);
+  w.stamp = FileStamp{300, 9};
+  w.head = "fLaC";
+  EXPECT_TRUE(w.player.play(kPath));
+  EXPECT_EQ(w.take(), (Log{"open", "play"}));
+}
+
+TEST(SoundContainer, TheFirstBytesOfSoundsTheSystemMayPlayAndOfOtherFiles) {
+  const struct {
+    std::string head;
+    bool sound;
+  } cases[] = {
+      {"OggS\x00\x02", true},
+      {"fLaC\x00\x00\x00\x22", true},
+      {"RIFF\x24\x10\x00\x00WAVE", true},
+      {"FORM\x00\x00\x10\x00AIFF", true},
+      {std::string("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9", 10), true},  // WMA
+      {std::string("\x00\x00\x00\x20" "ftypM4A ", 12), true},
+      {"ID3\x04", true},
+      {"\xFF\xFB\x90\x64", true},  // an MPEG audio frame
+      {"\xFF\xF1\x50\x80", true},  // AAC in ADTS
+      {"", false},
+      {"Og", false},
+      {"not a sound at all", false},
+      {"\x89PNG\r\n\x1A\n", false},
+      {std::string("\x00\x00\x00\x00\x00\x00", 6), false},
+      {"\xFF\x00\x12", false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes(c.head.begin(), c.head.end());
+    EXPECT_EQ(sound::namesASoundContainer(bytes), c.sound) << ::testing::PrintToString(c.head);
+  }
 }
 
 TEST(KnockPlayer, WithoutADeviceTriesAgainOnlyEveryFewSeconds) {
