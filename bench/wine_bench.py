@@ -69,7 +69,7 @@ def main():
             results["startup"] = startup.measure(bench, args.poller, args.startup_runs)
         if "memory" in args.only:
             step("memory")
-            results["memory"] = memory.measure(bench, args.knocks)
+            results["memory"] = memory.measure(bench, args.knocks, sound.hour_install(bench))
     if "engine" in args.only:
         step("engine frame")
         results["engine"] = (engine.read(args.engine_json) if args.engine_json

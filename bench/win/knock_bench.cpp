@@ -10,7 +10,7 @@
 
 #include "bench_clock.h"
 #include "close_open_play.h"
-#include "knock_sound.h"
+#include "command_string_sound.h"
 #include "merit_program.h"
 #include "system_sound.h"
 
@@ -69,7 +69,7 @@ int wmain(int argc, wchar_t** argv) {
   // The two ways of driving the device, each on this thread so its own cost is seen.
   merit::win32::SystemSound system;
   const Stats reopen = time(runs, [&] { merit::playMciSound(system, path, u"每次", 0); });
-  merit::KnockSound reused(u"复用");
+  merit::CommandStringSound reused(u"复用");
   const Stats reuse = time(runs, [&] { reused.play(system, system, path); });
 
   std::printf("{");

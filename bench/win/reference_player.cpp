@@ -17,12 +17,11 @@
 
 #include "bench_clock.h"
 #include "acm_sound_decoder.h"
-#include "knock_sound.h"
+#include "command_string_sound.h"
 #include "knock_sound_service.h"
+#include "output_device.h"
 #include "sound_thread.h"
 #include "system_sound.h"
-#include "wasapi_device.h"
-#include "wave_out_device.h"
 #include "win32_threads.h"
 
 namespace {
@@ -49,10 +48,54 @@ class CommandStringService final : public merit::SoundService {
  private:
   winapi::UniqueKernelHandle wake_;
   merit::win32::SystemSound system_;
-  merit::KnockSound sound_{u"木鱼"};
+  merit::CommandStringSound sound_{u"木鱼"};
 };
 
-std::unique_ptr<merit::win32::EventSoundDevice> device;
+// The decoded sound written to the device from its start at each click, the rest as the
+// device has room; closed when it has ended unless kept open.
+class DecodedSound {
+ public:
+  DecodedSound(merit::sound::PcmSound sound, merit::win32::DeviceKind kind, bool keepOpen)
+      : sound_(std::move(sound)), device_(event_.get(), {kind, false}), keepOpen_(keepOpen) {
+    device_.open(format());  // ready for the first click, as the program is
+  }
+  HANDLE event() const { return event_.get(); }
+  void restart() {
+    if (!device_.open(format())) return;
+    device_.cut();
+    at_ = 0;
+    playing_ = true;
+    feed();
+  }
+  void serviceEvent() {
+    if (!playing_) return;
+    feed();
+    if (at_ < sound_.frames() || device_.playing()) return;
+    playing_ = false;
+    device_.cut();
+    if (!keepOpen_) device_.close();
+  }
+
+ private:
+  merit::sound::PcmFormat format() const { return {sound_.sampleRate, sound_.channels}; }
+  void feed() {
+    while (at_ < sound_.frames()) {
+      const auto taken = device_.write(sound_.samples.data() + at_ * sound_.channels,
+                                       sound_.frames() - at_);
+      if (!taken || *taken == 0) return;
+      at_ += *taken;
+    }
+  }
+
+  merit::sound::PcmSound sound_;
+  winapi::UniqueKernelHandle event_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  merit::win32::OutputDevice device_;
+  bool keepOpen_;
+  size_t at_ = 0;
+  bool playing_ = false;
+};
+
+std::unique_ptr<DecodedSound> device;
 std::unique_ptr<merit::SoundThread> commandString;
 std::u16string soundPath;
 
@@ -119,15 +162,12 @@ int wmain(int argc, wchar_t** argv) {
         std::make_unique<merit::win32::Win32ThreadLauncher>(),
         std::make_unique<merit::win32::SrwRequestLock>());
   } else {
-    using WhenSilent = merit::win32::EventSoundDevice::WhenSilent;
-    const WhenSilent whenSilent = mode.ends_with(L"-open") ? WhenSilent::KeepOpen : WhenSilent::Close;
-    if (mode.starts_with(L"wasapi")) {
-      device = std::make_unique<merit::win32::WasapiDevice>(whenSilent);
-    } else {
-      device = std::make_unique<merit::win32::WaveOutDevice>(whenSilent);
-    }
+    const bool keepOpen = mode.ends_with(L"-open");
+    const merit::win32::DeviceKind kind = mode.starts_with(L"wasapi")
+                                              ? merit::win32::DeviceKind::Wasapi
+                                              : merit::win32::DeviceKind::WaveOut;
     if (auto sound = merit::win32::AcmSoundDecoder().decode(soundPath)) {
-      device->prepare(std::make_shared<const merit::sound::PcmSound>(std::move(*sound)));
+      device = std::make_unique<DecodedSound>(std::move(*sound), kind, keepOpen);
     }
   }
   const HANDLE event = device ? device->event() : nullptr;

@@ -2,6 +2,8 @@
 import os
 from pathlib import Path
 
+from harness.sound_capture import wakeups
+
 _TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -13,18 +15,9 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / _TICKS
 
 
-def voluntary_switches(pid):
-    """Voluntary context switches of all the process's live threads: each is a wake-up
-    after a wait (a thread that ended in between takes its count with it)."""
-    total = 0
-    for status in Path(f"/proc/{pid}/task").glob("*/status"):
-        try:
-            for line in status.read_text().splitlines():
-                if line.startswith("voluntary_ctxt_switches:"):
-                    total += int(line.split()[1])
-        except OSError:
-            pass  # the thread ended while being read
-    return total
+# Voluntary context switches of all the process's live threads: each is a wake-up after a
+# wait (a thread that ended in between takes its count with it).
+voluntary_switches = wakeups
 
 
 def memory_bytes(pid):

@@ -45,28 +45,49 @@ def _reference_player(bench):
     return {"started": started, "played": played}
 
 
-def measure(bench, knocks):
+def _program(bench, exe, steps):
+    """Snapshots of the program after start and after each step: (name, knock), where
+    knock(bench) clicks the fish (the pointer is on it) and waits for the sound to settle."""
     programs.park_pointer(bench)
-    popen = programs.launch(bench, benchmod.EXE)
+    popen = programs.launch(bench, exe)
     try:
         window = bench.wait_window()
         programs.settle()
-        started = _snapshot(bench, popen, benchmod.WINDOW_CLASS)
+        snapshots = {"started": _snapshot(bench, popen, benchmod.WINDOW_CLASS)}
         x, y = window["clientOrigin"]
         bench.move(x + FISH_CENTRE[0], y + FISH_CENTRE[1])
-        # The first knock loads Wine's whole sound stack; apart, it shows what the rest add.
-        bench.xdotool("click", 1)
-        programs.settle(SOUND_SETTLE_S)
-        first = _snapshot(bench, popen, benchmod.WINDOW_CLASS)
-        bench.xdotool("click", "--repeat", knocks - 1, "--delay", 8, 1)
-        programs.settle(SOUND_SETTLE_S)
-        knocked = _snapshot(bench, popen, benchmod.WINDOW_CLASS)
+        for name, knock in steps:
+            knock(bench)
+            snapshots[name] = _snapshot(bench, popen, benchmod.WINDOW_CLASS)
     finally:
         programs.stop(bench, popen, benchmod.WINDOW_CLASS)
+    return snapshots
+
+
+def _knocks(times, delay_ms, settle_s):
+    def knock(bench):
+        if times == 1:
+            bench.xdotool("click", 1)
+        else:
+            bench.xdotool("click", "--repeat", times, "--delay", delay_ms, 1)
+        programs.settle(settle_s)
+    return knock
+
+
+def measure(bench, knocks, hour_exe=None):
+    # The first knock loads Wine's whole sound stack; apart, it shows what the rest add.
+    ours = _program(bench, benchmod.EXE, [("first", _knocks(1, 0, SOUND_SETTLE_S)),
+                                          ("knocked", _knocks(knocks - 1, 8, SOUND_SETTLE_S))])
+    started, first, knocked = ours["started"], ours["first"], ours["knocked"]
+    # A one-hour MP3 as the sound: three knocks, each heard for a second.
+    hour = None
+    if hour_exe:
+        hour = _program(bench, hour_exe, [("knocked", _knocks(3, 1000, 1.0))])
+        hour["knocks"] = 3
     bare = _bare(bench)
     bare_sound = _bare(bench, "play", benchmod.SOUND.name)
     reference = _reference_player(bench)
-    return {"started": started, "first": first, "knocked": knocked, "bare": bare,
+    return {"started": started, "first": first, "knocked": knocked, "bare": bare, "hour": hour,
             "bareSound": bare_sound, "reference": reference, "knocks": knocks,
             "exeBytes": benchmod.EXE.stat().st_size,
             "engineBytes": benchmod.ENGINE.stat().st_size}

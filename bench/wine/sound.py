@@ -4,13 +4,15 @@ The program, the reference player (the same decoder and device, no engine, no wi
 no thread) and the command-string path the program had before run alternately on one bench:
 per run, the first knock 1 s after the window shows, then later knocks 0.6 s apart. After
 the knocks each program is left at rest and its wake-ups and CPU (and wineserver's) are
-counted. Also the decode time of the knock file and of a 10-minute MP3."""
+counted, 5 s after the last sound. The program also runs with a one-hour MP3 as its sound.
+Also the decode time of the knock file and of a 10-minute MP3."""
 import statistics
 import subprocess
 import time
 from pathlib import Path
 
 from harness import bench as benchmod
+from harness import sound_capture
 
 from . import linux_process, programs
 
@@ -18,7 +20,7 @@ REFERENCE = programs.REFERENCE
 REFERENCE_CLASS = programs.REFERENCE_CLASS
 FISH_CENTRE = (205, 133)
 HEARD_WITHIN_S = 3.0
-REST_SETTLE_S = 1.5
+REST_SETTLE_S = 5.0  # at rest is 5 s after the last sound
 
 
 class Clicker:
@@ -84,6 +86,9 @@ def _run(bench, clicker, exe, cls, point, args, later, gap, rest_seconds):
                 time.sleep(max(0.0, gap - (time.monotonic() - clicked)))
             clicked = clicker.click(*target)
             times.append(_heard_after(bench, clicked))
+        # A pointer left on the fish is polled by Wine for its leaving (~20 wake-ups a
+        # second): at rest, the pointer is away.
+        programs.park_pointer(bench)
         time.sleep(REST_SETTLE_S)
         rest = _rest(bench, popen.pid, rest_seconds)
     finally:
@@ -122,9 +127,18 @@ def long_mp3(folder):
     return path
 
 
+def hour_install(bench):
+    """The program in a folder of its own with the one-hour MP3 as its sound."""
+    folder = bench.drive_c() / "Hour"
+    exe = bench.install(folder, with_sound=False)
+    (folder / benchmod.SOUND.name).write_bytes(sound_capture.hour_long_mp3().read_bytes())
+    return exe
+
+
 def measure(bench, clicker_path, rounds=3, later=20, gap=0.6, rest_seconds=10):
     players = {
         "sandalby": (benchmod.EXE, benchmod.WINDOW_CLASS, FISH_CENTRE, ()),
+        "sandalbyHour": (hour_install(bench), benchmod.WINDOW_CLASS, FISH_CENTRE, ()),
         "reference": (REFERENCE, REFERENCE_CLASS, (170, 110), ("waveout",)),
         "referenceKeptOpen": (REFERENCE, REFERENCE_CLASS, (170, 110), ("waveout-open",)),
         "wasapi": (REFERENCE, REFERENCE_CLASS, (170, 110), ("wasapi",)),

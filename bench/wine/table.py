@@ -142,6 +142,16 @@ def rows(r):
                                 _mib(m[when][key]),
                                 f"{_mib(rp[state][key])} (reference player {state_name})",
                                 f"{diff / MIB:+.1f} MiB", "—", "—"))
+        if m.get("hour"):
+            h = m["hour"]
+            for when, label in (("started", "after start"),
+                                ("knocked", f"after {h['knocks']} knocks")):
+                diff = h[when]["resident"] - m[when if when == "started" else "first"]["resident"]
+                out.append((f"5. Resident memory {label}: a one-hour MP3 as the sound",
+                            _mib(h[when]["resident"]),
+                            f"{_mib(m[when if when == 'started' else 'first']['resident'])} "
+                            "(the knock sound)", f"{diff / MIB:+.1f} MiB", "≤ +8 MiB",
+                            _met(diff <= 8 * MIB)))
         total = m["exeBytes"] + m["engineBytes"]
         out.append(("5. Size of Sandalby.exe + ExuiKrnln.dll", f"{total / 1024:.0f} KiB",
                     f"{m['exeBytes'] / 1024:.0f} + {m['engineBytes'] / 1024:.0f} KiB", "—",
@@ -174,6 +184,23 @@ def _sound_rows(s):
         ok = a is not None and b is not None and a <= goal * b
         out.append((name, _opt_ms(a), f"{_opt_ms(b)} (reference player)",
                     _ratio(a, b) if a is not None and b else "—", f"≤ {goal}", _met(ok)))
+    # Against the reference with its device kept open, the speed a knock can have at best.
+    kept = s.get("referenceKeptOpen")
+    for key, label, goal in (("firstMs", "first knock", 1.1), ("laterMs", "later knocks", 1.05)):
+        a, b = ours[key], kept[key] if kept else None
+        ok = a is not None and b is not None and a <= goal * b
+        out.append((f"7. Click-to-sound, {label}: against the reference with waveOut kept open",
+                    _opt_ms(a), f"{_opt_ms(b)} (reference, kept open)",
+                    _ratio(a, b) if a is not None and b else "—", f"≤ {goal}", _met(ok)))
+    hour = s.get("sandalbyHour")
+    if hour:
+        for key, label in (("firstMs", "first knock"), ("laterMs", "later knocks")):
+            a, b = hour[key], ours[key]
+            ok = a is not None and b is not None and a <= 1.1 * b
+            out.append((f"7. Click-to-sound, {label}: a one-hour MP3 as the sound",
+                        _opt_ms(a) + (f" ({hour['missed']} not heard)" if hour["missed"] else ""),
+                        f"{_opt_ms(b)} (the program, the knock sound)",
+                        _ratio(a, b) if a is not None and b else "—", "≤ 1.1", _met(ok)))
     out.append(("7. Click-to-sound, later knocks p90; not heard",
                 f"{_opt_ms(ours['laterP90Ms'])}; {ours['missed']}",
                 f"{_opt_ms(ref['laterP90Ms'])}; {ref['missed']} (reference player)", "—", "—", "—"))
@@ -188,22 +215,29 @@ def _sound_rows(s):
                     f"{_opt_ms(ref['firstMs'])} / {_opt_ms(ref['laterMs'])} (reference player)",
                     "—", "—", "—"))
     for name, label in (("sandalby", "the program"),
+                        ("sandalbyHour", "the program, a one-hour MP3 as the sound"),
                         ("sandalbyUnknocked", "the program, never knocked (its timers alone)"),
                         ("reference", "the reference player"),
                         ("referenceKeptOpen", "the reference, waveOut kept open"),
                         ("wasapi", "the reference on WASAPI, released"),
                         ("wasapiKeptOpen", "the reference on WASAPI, stopped"),
                         ("commandString", "the command-string path")):
+        if name not in s:
+            continue
         rest = s[name]["rest"]
         wake = rest["wakeupsPerS"] + rest["serverWakeupsPerS"]
         cpu = rest["cpuPercent"] + rest["serverCpuPercent"]
         goal = name == "sandalby"
-        out.append((f"7. At rest after the knocks, process + wineserver: {label}",
+        out.append((f"7. At rest 5 s after the last sound, process + wineserver: {label}",
                     f"{wake:.0f} wake-ups/s, {cpu:.2f} % "
                     f"({rest['wakeupsPerS']:.0f} + {rest['serverWakeupsPerS']:.0f}; "
                     f"{rest['cpuPercent']:.2f} + {rest['serverCpuPercent']:.2f} %)",
                     "—", "—", "≤ 5 /s, ≤ 0.2 %" if goal else "—",
                     _met(wake <= 5 and cpu <= 0.2) if goal else "—"))
+        if name in ("sandalby", "sandalbyHour"):
+            out.append((f"7. Wake-ups per second of the process alone 5 s after the last sound: "
+                        f"{label}", f"{rest['wakeupsPerS']:.1f}", "—", "—", "0",
+                        _met(rest["wakeupsPerS"] < 0.5)))
     for key, label in (("decodeKnock", "the knock file, best of 20"),
                        ("decodeTenMinutes", "a 10-minute 128 kbit/s MP3, best of 3")):
         d = s.get(key)

@@ -1,10 +1,20 @@
-// The knock's sound player: the sound file decoded once and played on one output device
-// kept ready, restarted from its start at each knock. The file is looked at on each knock:
-// when its stamp (size, time) changes it is decoded afresh; gone, it is silence. A file the
-// decoder cannot read goes to the command-string player (KnockSound), which plays whatever
-// the system can; a file neither can play is not tried again until its stamp changes. With
-// no output device the device is tried again at most every kDeviceRetryMs, never per knock:
-// under Wine every failed opening leaks handles.
+// The knock's sound player. A file of any length plays with bounded memory: its start (the
+// first second or so from its first audible sample) is decoded ahead of the first knock and
+// kept; each knock cuts what plays, queues that start on the output device at once and
+// plays on from a stream of the file opened behind it, decoded piece by piece as the
+// device's queue empties, to the file's end unless the next knock restarts it. The stream
+// for the next knock is opened and brought past the start while the start plays.
+//
+// The file is looked at on each knock: when its stamp (size, time) changes it is read
+// afresh; gone, it is silence. A file with nothing audible is no sound. A file the decoder
+// cannot read goes to the command-string player (CommandStringSound), which plays whatever
+// the system can, when its first bytes name a sound container; a file neither can play is
+// not tried again until its stamp changes.
+//
+// The device stays open for kGraceMs after the sound has ended, so a knock soon after pays
+// no opening, and is closed then: an open device that has played keeps the system's
+// stream ticking. With no output device the device is tried again at most every
+// kDeviceRetryMs, never per knock: under Wine every failed opening leaks handles.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +22,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "knock_sound.h"
+#include "command_string_sound.h"
 #include "pcm_sound.h"
 #include "sound_command.h"
+#include "sound_container.h"
+#include "sound_decoder.h"
+#include "sound_device.h"
 
 namespace merit {
 
+// The whole-file decoder (the Win32 layer's streams are made over it until the piecewise
+// decoder takes its place).
 class WholeSoundDecoder {
  public:
   // The file's sound as 16-bit PCM starting at its first audible sample; nothing when the
@@ -27,19 +43,6 @@ class WholeSoundDecoder {
 
  protected:
   ~WholeSoundDecoder() = default;
-};
-
-class SoundDevice {
- public:
-  // Opens the device (when it is not open) for this sound; false when there is no device.
-  virtual bool prepare(std::shared_ptr<const sound::PcmSound> sound) = 0;
-  // Plays the prepared sound from its start, cutting one that plays; false when it failed.
-  virtual bool restart() = 0;
-  // Closes the device and lets the sound go.
-  virtual void release() = 0;
-
- protected:
-  ~SoundDevice() = default;
 };
 
 class MonotonicClock {
@@ -53,37 +56,78 @@ class MonotonicClock {
 class KnockPlayer {
  public:
   static constexpr uint64_t kDeviceRetryMs = 3000;
-  enum class Source { None, Decoded, CommandString, Unplayable };
+  static constexpr uint64_t kGraceMs = 1500;
+  // How often the command-string player is asked whether its sound has ended.
+  static constexpr uint64_t kFallbackPollMs = 250;
+  static constexpr uint32_t kStartMs = 1000;
+  static constexpr size_t kPieceFrames = 8192;
+  enum class Source { None, Decoded, Silent, CommandString, Unplayable };
 
-  KnockPlayer(const FileProbe& files, WholeSoundDecoder& decoder, SoundDevice& device,
-              SoundCommandSink& commands, const MonotonicClock& clock)
-      : files_(files), decoder_(decoder), device_(device), commands_(commands), clock_(clock) {}
+  KnockPlayer(const FileProbe& files, const FileHeads& heads, SoundDecoder& decoder,
+              SoundDevice& device, SoundCommandSink& commands, const MonotonicClock& clock)
+      : files_(files),
+        heads_(heads),
+        decoder_(decoder),
+        device_(device),
+        commands_(commands),
+        clock_(clock) {}
+  KnockPlayer(const KnockPlayer&) = delete;
+  KnockPlayer& operator=(const KnockPlayer&) = delete;
 
-  // Decodes the file and prepares the device ahead of the first knock.
+  // Decodes the sound's start and opens the device ahead of the first knock.
   void load(std::u16string_view path);
   // One knock: true when the sound started. Failures are silent for the caller.
   bool play(std::u16string_view path);
+  // The sound's own work: more samples for the device, the end of the sound, the end of
+  // the grace period. Run on each event of the device and at deadline().
+  void pump();
+  // When pump() has work without an event of the device; nothing: none.
+  std::optional<uint64_t> deadline() const;
 
   Source source() const { return source_; }
+  bool deviceOpen() const { return deviceOpen_; }
 
  private:
-  // Brings the decoded sound (or the fallback) up to the file as it is; false: nothing to play.
+  // Brings the sound (or the fallback) up to the file as it is; false: nothing to play.
   bool follow(std::u16string_view path);
+  // Reads the sound's start from a new stream; false when nothing in it is audible.
+  bool readStart(sound::SoundStream& stream);
+  // Opens the stream the next knock plays on from, past the start.
+  void prepareSpare();
   bool deviceReady();
+  // Queues what the device takes; false when the device failed.
+  bool feed();
+  bool allQueued() const;
+  size_t startFrames() const { return format_.channels ? start_.size() / format_.channels : 0; }
+  void closeDevice();
+  void deviceFailed();
   void forget();
 
   const FileProbe& files_;
-  WholeSoundDecoder& decoder_;
+  const FileHeads& heads_;
+  SoundDecoder& decoder_;
   SoundDevice& device_;
   SoundCommandSink& commands_;
   const MonotonicClock& clock_;
 
   Source source_ = Source::None;
   std::optional<FileStamp> stamp_;  // of the file source_ stands for
-  std::shared_ptr<const sound::PcmSound> sound_;
-  bool prepared_ = false;
+  std::u16string path_;
+  sound::PcmFormat format_;
+  size_t leadFrames_ = 0;        // quiet frames before the start
+  std::vector<int16_t> start_;   // the sound's start, from its first audible sample
+  bool startIsWhole_ = false;    // the sound ends within its start
+  std::unique_ptr<sound::SoundStream> spare_;    // past the start, for the next knock
+  std::unique_ptr<sound::SoundStream> current_;  // the rest of the sound that plays
+  std::vector<int16_t> piece_;                   // decoded from current_, not yet queued
+  size_t pieceFrames_ = 0, pieceAt_ = 0;
+  size_t startAt_ = 0;  // frames of start_ queued
+  bool playing_ = false;
+  bool deviceOpen_ = false;
+  std::optional<uint64_t> closeAt_;        // the grace period's end
   std::optional<uint64_t> nextDeviceTry_;
-  KnockSound commandString_{u"木鱼"};
+  std::optional<uint64_t> nextFallbackPoll_;
+  CommandStringSound commandString_{u"木鱼"};
 };
 
 }  // namespace merit

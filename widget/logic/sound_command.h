@@ -10,8 +10,10 @@ namespace merit {
 
 class SoundCommandSink {
  public:
-  // Sends one command text; returns the interface's error code (0 on success).
-  virtual uint32_t sendSoundCommand(std::u16string_view command) = 0;
+  // Sends one command text; returns the interface's error code (0 on success). The
+  // command's answer (a status, say) goes to reply when one is given.
+  virtual uint32_t sendSoundCommand(std::u16string_view command,
+                                    std::u16string* reply = nullptr) = 0;
 
  protected:
   ~SoundCommandSink() = default;

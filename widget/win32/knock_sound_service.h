@@ -1,6 +1,7 @@
-// What the sound thread runs on Windows: the knock player over the ACM decoder, the
-// waveOut device and the command-string fallback, waiting between requests for the
-// device's own events (the end of a sound) and the messages of the sound stack's windows.
+// What the sound thread runs on Windows: the knock player over the decoder, the output
+// device and the command-string fallback, waiting between requests for the device's own
+// events (room for more samples, the end of a sound), the player's deadlines (the end of
+// the grace period) and the messages of the sound stack's windows.
 #pragma once
 
 #include <windows.h>
@@ -8,11 +9,11 @@
 #include <functional>
 #include <memory>
 
-#include "acm_sound_decoder.h"
 #include "knock_player.h"
+#include "output_device.h"
 #include "sound_thread.h"
 #include "system_sound.h"
-#include "wave_out_device.h"
+#include "acm_sound_decoder.h"
 #include "win32_handle.h"
 
 namespace merit::win32 {
@@ -24,17 +25,18 @@ class TickClock final : public MonotonicClock {
 
 class KnockSoundService final : public SoundService {
  public:
-  explicit KnockSoundService(WaveOutDevice::WhenSilent whenSilent = WaveOutDevice::WhenSilent::Close);
+  KnockSoundService();
   void load(std::u16string_view path) override { player_.load(path); }
   void play(std::u16string_view path) override { player_.play(path); }
   void waitForWork() override;
   void wake() override { SetEvent(wake_.get()); }
 
  private:
-  winapi::UniqueKernelHandle wake_;  // auto-reset
+  winapi::UniqueKernelHandle wake_;         // auto-reset
+  winapi::UniqueKernelHandle deviceEvent_;  // auto-reset, signalled by the device
   SystemSound system_;
   AcmSoundDecoder decoder_;
-  WaveOutDevice device_;
+  OutputDevice device_;
   TickClock clock_;
   KnockPlayer player_;
 };

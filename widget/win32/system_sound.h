@@ -2,15 +2,18 @@
 // player needs, as the system provides them.
 #pragma once
 
-#include "knock_sound.h"
+#include "file_stamp.h"
+#include "sound_container.h"
 #include "sound_command.h"
 
 namespace merit::win32 {
 
-class SystemSound final : public SoundCommandSink, public FileProbe {
+class SystemSound final : public SoundCommandSink, public FileProbe, public FileHeads {
  public:
-  uint32_t sendSoundCommand(std::u16string_view command) override;
+  uint32_t sendSoundCommand(std::u16string_view command,
+                            std::u16string* reply = nullptr) override;
   std::optional<FileStamp> fileStamp(std::u16string_view path) const override;
+  std::vector<uint8_t> fileHead(std::u16string_view path, size_t bytes) const override;
 };
 
 }  // namespace merit::win32

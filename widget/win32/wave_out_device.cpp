@@ -1,35 +1,75 @@
 #include "wave_out_device.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace merit::win32 {
 
-WaveOutDevice::WaveOutDevice(WhenSilent whenSilent)
-    : whenSilent_(whenSilent), event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-
-WaveOutDevice::~WaveOutDevice() { close(); }
-
-bool WaveOutDevice::open() {
-  if (out_) return true;
-  if (!sound_ || !event_) return false;
+WAVEFORMATEX pcm16Format(const sound::PcmFormat& f) {
   WAVEFORMATEX format{};
   format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = sound_->channels;
-  format.nSamplesPerSec = sound_->sampleRate;
+  format.nChannels = f.channels;
+  format.nSamplesPerSec = f.sampleRate;
   format.wBitsPerSample = 16;
-  format.nBlockAlign = static_cast<WORD>(2 * sound_->channels);
+  format.nBlockAlign = static_cast<WORD>(2 * f.channels);
   format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+  return format;
+}
+
+bool WaveOutDevice::open(const sound::PcmFormat& format) {
+  if (out_ && format_ == format) return true;
+  close();
+  if (!event_) return false;
+  WAVEFORMATEX wave = pcm16Format(format);
   HWAVEOUT out = nullptr;
-  if (waveOutOpen(&out, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(event_.get()), 0,
+  if (waveOutOpen(&out, WAVE_MAPPER, &wave, reinterpret_cast<DWORD_PTR>(event_), 0,
                   CALLBACK_EVENT) != MMSYSERR_NOERROR) {
     return false;
   }
   out_ = out;
+  format_ = format;
+  for (Buffer& b : buffers_) b.samples.assign(kBufferFrames * format.channels, 0);
+  next_ = 0;
   return true;
 }
 
+void WaveOutDevice::giveBack(Buffer& buffer) {
+  if (buffer.prepared) waveOutUnprepareHeader(out_, &buffer.header, sizeof buffer.header);
+  buffer.prepared = false;
+}
+
 void WaveOutDevice::cut() {
-  waveOutReset(out_);
-  if (written_) waveOutUnprepareHeader(out_, &header_, sizeof header_);
-  written_ = false;
+  if (!out_) return;
+  waveOutReset(out_);  // every buffer comes back done
+  for (Buffer& b : buffers_) giveBack(b);
+  next_ = 0;
+}
+
+std::optional<size_t> WaveOutDevice::write(const int16_t* samples, size_t frames) {
+  if (!out_) return std::nullopt;
+  size_t taken = 0;
+  while (taken < frames && buffers_[next_].done()) {
+    Buffer& b = buffers_[next_];
+    giveBack(b);
+    const size_t n = std::min(frames - taken, kBufferFrames);
+    std::memcpy(b.samples.data(), samples + taken * format_.channels,
+                n * format_.channels * sizeof(int16_t));
+    b.header = WAVEHDR{};
+    b.header.lpData = reinterpret_cast<LPSTR>(b.samples.data());
+    b.header.dwBufferLength = static_cast<DWORD>(n * format_.channels * sizeof(int16_t));
+    if (waveOutPrepareHeader(out_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) {
+      return std::nullopt;
+    }
+    b.prepared = true;
+    if (waveOutWrite(out_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) return std::nullopt;
+    taken += n;
+    next_ = (next_ + 1) % kBuffers;
+  }
+  return taken;
+}
+
+bool WaveOutDevice::playing() {
+  return std::any_of(buffers_.begin(), buffers_.end(), [](const Buffer& b) { return !b.done(); });
 }
 
 void WaveOutDevice::close() {
@@ -37,36 +77,7 @@ void WaveOutDevice::close() {
   cut();
   waveOutClose(out_);
   out_ = nullptr;
-}
-
-bool WaveOutDevice::prepare(std::shared_ptr<const sound::PcmSound> sound) {
-  close();
-  sound_ = std::move(sound);
-  // Left open for the first knock: a device that has not played yet sleeps (measured: no
-  // wake-ups), and the first opening after start-up is the slow one.
-  return open();
-}
-
-bool WaveOutDevice::restart() {
-  if (!sound_ || sound_->samples.empty() || !open()) return false;
-  cut();  // a sound still playing stops here
-  header_ = WAVEHDR{};
-  header_.lpData = reinterpret_cast<LPSTR>(const_cast<int16_t*>(sound_->samples.data()));
-  header_.dwBufferLength = static_cast<DWORD>(sound_->samples.size() * sizeof(int16_t));
-  if (waveOutPrepareHeader(out_, &header_, sizeof header_) != MMSYSERR_NOERROR) return false;
-  written_ = true;
-  return waveOutWrite(out_, &header_, sizeof header_) == MMSYSERR_NOERROR;
-}
-
-void WaveOutDevice::release() {
-  close();
-  sound_.reset();
-}
-
-void WaveOutDevice::serviceEvent() {
-  if (out_ && written_ && (header_.dwFlags & WHDR_DONE) && whenSilent_ == WhenSilent::Close) {
-    close();  // the sound has ended: let the device sleep
-  }
+  for (Buffer& b : buffers_) std::vector<int16_t>().swap(b.samples);
 }
 
 }  // namespace merit::win32

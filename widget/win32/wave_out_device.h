@@ -1,49 +1,53 @@
-// The knock's output device: one waveOut device in the decoded sound's own format, the
-// whole sound written as one buffer and restarted per knock by waveOutReset + waveOutWrite
-// (splitting the sound into small buffers is slower). When the sound has ended the device
-// is closed: an open waveOut device keeps Wine's stream and its timer running, hundreds of
-// wake-ups a second, while a closed one sleeps. The next knock opens it again, which costs
-// a few milliseconds; under Wine this is still quicker than WASAPI (the benchmark's
-// WasapiDevice), whose samples reach the device later whether it is kept stopped or released.
+// The knock's output device through waveOut, in the sound's own format: a few buffers
+// played in turn, each filled again as the device gives it back, so a sound of any length
+// streams through a fixed amount of memory; a knock cuts them all (waveOutReset) and the
+// sound starts again in the first. The device signals the owner's event as each buffer is
+// done (and when it opens and closes).
 #pragma once
 
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <memory>
+#include <array>
+#include <vector>
 
-#include "event_sound_device.h"
-#include "win32_handle.h"
+#include "sound_device.h"
 
 namespace merit::win32 {
 
-class WaveOutDevice final : public EventSoundDevice {
+// 16-bit PCM in the sound's rate and channels, as both devices open it.
+WAVEFORMATEX pcm16Format(const sound::PcmFormat& format);
+
+class WaveOutDevice final : public SoundDevice {
  public:
-  explicit WaveOutDevice(WhenSilent whenSilent = WhenSilent::Close);
+  static constexpr size_t kBuffers = 4;
+  static constexpr size_t kBufferFrames = 48000;  // the sound's start fits in one
+
+  explicit WaveOutDevice(HANDLE event) : event_(event) {}
   WaveOutDevice(const WaveOutDevice&) = delete;
   WaveOutDevice& operator=(const WaveOutDevice&) = delete;
-  ~WaveOutDevice() override;
+  ~WaveOutDevice() { close(); }
 
-  bool prepare(std::shared_ptr<const sound::PcmSound> sound) override;
-  bool restart() override;
-  void release() override;
-
-  // Signalled by the device (opened, buffer done, closed): call serviceEvent() then.
-  HANDLE event() const override { return event_.get(); }
-  void serviceEvent() override;
+  bool open(const sound::PcmFormat& format) override;
+  void cut() override;
+  std::optional<size_t> write(const int16_t* samples, size_t frames) override;
+  bool playing() override;
+  void close() override;
 
  private:
-  bool open();
-  // Stops the sound and gives its buffer back; the device stays open.
-  void cut();
-  void close();
+  struct Buffer {
+    WAVEHDR header{};
+    std::vector<int16_t> samples;
+    bool prepared = false;
+    bool done() const { return !prepared || (header.dwFlags & WHDR_DONE); }
+  };
+  void giveBack(Buffer& buffer);
 
-  WhenSilent whenSilent_;
-  winapi::UniqueKernelHandle event_;
+  HANDLE event_;
   HWAVEOUT out_ = nullptr;
-  WAVEHDR header_{};
-  bool written_ = false;  // header_ is prepared and was written
-  std::shared_ptr<const sound::PcmSound> sound_;
+  sound::PcmFormat format_;
+  std::array<Buffer, kBuffers> buffers_;
+  size_t next_ = 0;  // the buffer filled next: they play in the order they were written
 };
 
 }  // namespace merit::win32

@@ -13,7 +13,7 @@ namespace {
 
 class SoundLog final : public SoundCommandSink {
  public:
-  uint32_t sendSoundCommand(std::u16string_view command) override {
+  uint32_t sendSoundCommand(std::u16string_view command, std::u16string* = nullptr) override {
     sent.push_back(testing::utf8(command));
     const auto found = results.find(std::u16string(command));
     return found == results.end() ? 0 : found->second;

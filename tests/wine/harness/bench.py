@@ -372,9 +372,10 @@ class Bench:
     def drive_c(self):
         return self.prefix / "drive_c"
 
-    def start(self, exe=EXE, cwd=None, args=()):
+    def start(self, exe=EXE, cwd=None, args=(), env=None):
         cwd = cwd or Path(exe).parent
-        popen = subprocess.Popen(["wine", str(exe), *args], env=self.env(), cwd=str(cwd),
+        popen = subprocess.Popen(["wine", str(exe), *args], env=self.env(**(env or {})),
+                                 cwd=str(cwd),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         program = Program(self, popen)
         self.programs.append(program)

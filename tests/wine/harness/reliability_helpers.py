@@ -311,11 +311,22 @@ def format_sample(s, first):
 
 
 def drift(samples):
-    """Each measure's change from the baseline to the last sample, and its range."""
-    settled = samples
+    """Each measure's change from the first to the last sample of a phase, and its range,
+    for the phase where it moves most. The phases at rest (the warm-up and the clicks) are
+    one; auto merit is another: knocking every second, it keeps the output device open
+    between its sounds (it is closed only a moment after a sound has ended), so the
+    device's objects and buffers are there in all of its samples and in none of the others."""
+    phases = [[s for s in samples if s["phase"] != "auto"],
+              [s for s in samples if s["phase"] == "auto"]]
     out = {}
     for key in FLAT_MEASURES + MEMORY_MEASURES:
-        values = [s[key] for s in settled]
-        out[key] = {"first": values[0], "last": values[-1], "change": values[-1] - values[0],
-                    "min": min(values), "max": max(values)}
+        for phase in phases:
+            values = [s[key] for s in phase]
+            if not values:
+                continue
+            found = {"first": values[0], "last": values[-1], "change": values[-1] - values[0],
+                     "min": min(values), "max": max(values)}
+            spread = lambda d: (d["max"] - d["min"], d["max"] - d["first"])  # noqa: E731
+            if key not in out or spread(found) > spread(out[key]):
+                out[key] = found
     return out

@@ -7,6 +7,7 @@ every player.) time.monotonic() is the same clock, so clicks can be timed agains
 
 Also: fixtures made with sox and lame at test time, the modules a process has mapped, and a
 bench without any sound device."""
+import array
 import os
 import subprocess
 import time
@@ -98,10 +99,10 @@ def mp3(wav, path, id3=False, xing=True, bitrate=128):
     return path
 
 
-def marker_file(path, folder, seconds=3.0):
+def marker_file(path, folder, seconds=3.0, marker_seconds=0.06):
     """A long sound: a loud marker strike at its start, then a hum below the onset level
     for the rest, so each onset heard is the file's start."""
-    marker = tone_wav(folder / "marker.wav", seconds=0.06, frequency=1000, volume=0.9)
+    marker = tone_wav(folder / "marker.wav", seconds=marker_seconds, frequency=1000, volume=0.9)
     hum = tone_wav(folder / "hum.wav", seconds=seconds, frequency=300, volume=0.015)
     subprocess.run(["sox", str(marker), str(hum), str(path)], check=True, capture_output=True)
     return path
@@ -116,3 +117,89 @@ def click_times(bench, x, y, times=1, gap_ms=100):
     else:
         bench.xdotool("click", "--repeat", times, "--delay", gap_ms, 1)
     return start
+
+
+def steady_tone_wav(path, seconds, rate=44100, channels=2, frequency=440, volume=0.5):
+    """A tone at one level from its first sample to its last, so its heard length can be
+    measured: 16-bit WAV, made with sox."""
+    subprocess.run(["sox", "-D", "-n", "-r", str(rate), "-c", str(channels), "-b", "16",
+                    str(path), "synth", str(seconds), "sine", str(frequency), "vol",
+                    str(volume)], check=True, capture_output=True)
+    return path
+
+
+def lame(wav, path, *args):
+    """The WAV encoded by lame with the given options (no tags)."""
+    subprocess.run(["lame", "--quiet", *args, str(wav), str(path)], check=True,
+                   capture_output=True)
+    return path
+
+
+HOUR_CACHE = benchmod.ROOT / "build" / "test-cache"
+
+
+def hour_long_mp3():
+    """A one-hour 44.1 kHz stereo MP3 at 32 kbit/s (about 14 MB): a loud marker at its
+    start, a hum below the onset level after it. A minute is encoded, the marker's minute
+    and the hum's, and the hum's frames repeated to an hour (MP3 frames simply follow one
+    another); made once and kept in the build tree."""
+    target = HOUR_CACHE / "hour-marker.mp3"
+    if target.exists():
+        return target
+    HOUR_CACHE.mkdir(parents=True, exist_ok=True)
+    work = HOUR_CACHE / "hour-work"
+    work.mkdir(exist_ok=True)
+    first = marker_file(work / "first.wav", work, seconds=60.0)
+    subprocess.run(["sox", str(first), "-c", "2", str(work / "first2.wav")], check=True,
+                   capture_output=True)
+    subprocess.run(["sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", str(work / "hum.wav"),
+                    "synth", "60", "sine", "300", "vol", "0.015"], check=True, capture_output=True)
+    options = ("-t", "-b", "32", "--resample", "44.1", "-m", "j")
+    head = lame(work / "first2.wav", work / "first.mp3", *options).read_bytes()
+    rest = lame(work / "hum.wav", work / "hum.mp3", *options).read_bytes()
+    partial = target.with_suffix(".part")
+    with open(partial, "wb") as out:
+        out.write(head)
+        for _ in range(59):
+            out.write(rest)
+    partial.rename(target)
+    return target
+
+
+def loud_span_since(bench, offset, level=3000):
+    """Seconds from the first to the last captured sample at `level` or louder, after
+    `offset` bytes of the capture."""
+    if not bench.audio_file.exists():
+        return 0.0
+    with open(bench.audio_file, "rb") as data:
+        data.seek(offset - offset % 4)
+        samples = array.array("h", data.read())
+    channels = benchmod.AUDIO_CHANNELS
+    loud = [i // channels for i, s in enumerate(samples) if abs(s) >= level]
+    if not loud:
+        return 0.0
+    return (loud[-1] - loud[0]) / benchmod.AUDIO_RATE
+
+
+def capture_size(bench):
+    return bench.audio_file.stat().st_size if bench.audio_file.exists() else 0
+
+
+def wakeups(linux_pid):
+    """Voluntary context switches summed over the process's live threads so far: each is a
+    wake-up after a wait (a thread that ended in between takes its count with it)."""
+    total = 0
+    for status in Path(f"/proc/{linux_pid}/task").glob("*/status"):
+        try:
+            for line in status.read_text().splitlines():
+                if line.startswith("voluntary_ctxt_switches"):
+                    total += int(line.split()[1])
+        except OSError:
+            pass  # a thread that ended meanwhile
+    return total
+
+
+def wakeups_per_second(linux_pid, seconds=1.0):
+    before = wakeups(linux_pid)
+    time.sleep(seconds)
+    return (wakeups(linux_pid) - before) / seconds

@@ -1,9 +1,13 @@
 // The end of the tests' sound pipe: ALSA's file plugin writes everything played (16-bit,
 // interleaved) into our standard input. The samples are appended to RAW, and each loud
 // onset (the first sample at or above the onset level after at least a few milliseconds
-// below the quiet level) is logged to LOG with the CLOCK_MONOTONIC time at which it arrived:
+// below the quiet level) is logged to LOG with the CLOCK_MONOTONIC time at which it is heard:
 //   <seconds since boot> <sample frame since this recorder started>
+// The recorder keeps real time, as a sound card does: it takes the samples at the sample
+// rate, 10 ms at a time, from a pipe kept small, so a player that writes ahead waits for
+// the device as it would on a real one, and a sample is heard when its turn comes.
 // Usage: sound_recorder RAW LOG [channels] [rate]
+#include <errno.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,6 +28,15 @@ double monotonicSeconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void sleepUntil(double seconds) {
+  if (seconds <= 0) return;
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(seconds);
+  t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
 }
 
 bool writeAll(int fd, const uint8_t* data, size_t size) {
@@ -50,19 +63,28 @@ int main(int argc, char** argv) {
   if (raw < 0 || !log || channels < 1) return 1;
   const long quietFrames = static_cast<long>(kQuietMs * rate / 1000.0);
 
-  std::vector<uint8_t> buffer(1 << 14);
+  const size_t frameBytes = 2 * static_cast<size_t>(channels);
+  // The pipe holds about one 10 ms read: what waits in it is not yet heard.
+  const size_t chunkFrames = static_cast<size_t>(rate / 100);
+  fcntl(0, F_SETPIPE_SZ, static_cast<int>(chunkFrames * frameBytes));
+  std::vector<uint8_t> buffer(chunkFrames * frameBytes);
+  double due = 0;  // when the device has played what it took
   size_t carry = 0;  // bytes of an incomplete frame kept from the last read
   long quietRun = 0;
   bool armed = true;  // the device starts in silence
   long frame = 0;
-  const size_t frameBytes = 2 * static_cast<size_t>(channels);
   for (;;) {
+    sleepUntil(due);  // the device is still playing what it took last
     const ssize_t n = read(0, buffer.data() + carry, buffer.size() - carry);
     if (n <= 0) break;
     const double arrived = monotonicSeconds();
+    // A device that ran dry starts again when samples come; one that is busy takes them
+    // after what it plays.
+    const double startsAt = std::max(due, arrived);
     const size_t held = carry + static_cast<size_t>(n);
     const size_t whole = held - held % frameBytes;
     if (!writeAll(raw, buffer.data(), whole)) return 1;
+    due = startsAt + static_cast<double>(whole / frameBytes) / rate;
     for (size_t at = 0; at < whole; at += frameBytes, ++frame) {
       int peak = 0;
       for (int c = 0; c < channels; ++c) {
@@ -76,7 +98,8 @@ int main(int argc, char** argv) {
       if (peak >= kQuiet) quietRun = 0;
       if (peak >= kOnset && armed) {
         armed = false;
-        std::fprintf(log, "%.6f %ld\n", arrived, frame);
+        const double heard = startsAt + static_cast<double>(at / frameBytes) / rate;
+        std::fprintf(log, "%.6f %ld\n", heard, frame);
         std::fflush(log);
       }
     }

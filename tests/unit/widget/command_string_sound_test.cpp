@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "knock_sound.h"
+#include "command_string_sound.h"
 #include "recording_form.h"
 
 namespace merit {
@@ -23,7 +23,7 @@ constexpr char kPlay[] = "play 木鱼 from 0";
 
 class CommandLog final : public SoundCommandSink, public FileProbe {
  public:
-  uint32_t sendSoundCommand(std::u16string_view command) override {
+  uint32_t sendSoundCommand(std::u16string_view command, std::u16string* = nullptr) override {
     sent.push_back(testing::utf8(command));
     const auto found = results.find(std::u16string(command));
     return found == results.end() ? 0 : found->second;
@@ -35,9 +35,9 @@ class CommandLog final : public SoundCommandSink, public FileProbe {
   std::optional<FileStamp> file = FileStamp{4179, 1};
 };
 
-TEST(KnockSound, LaterPlaysRestartTheOpenSoundUnderTheSameAlias) {
+TEST(CommandStringSound, LaterPlaysRestartTheOpenSoundUnderTheSameAlias) {
   CommandLog log;
-  KnockSound sound(u"木鱼");
+  CommandStringSound sound(u"木鱼");
   EXPECT_TRUE(sound.play(log, log, kPath));
   log.sent.clear();
   EXPECT_TRUE(sound.play(log, log, kPath));
@@ -45,19 +45,19 @@ TEST(KnockSound, LaterPlaysRestartTheOpenSoundUnderTheSameAlias) {
   EXPECT_EQ(log.sent, (Calls{kPlay, kPlay}));
 }
 
-TEST(KnockSound, SoundThatFailedIsOpenedAgainAtTheNextPlay) {
+TEST(CommandStringSound, SoundThatFailedIsOpenedAgainAtTheNextPlay) {
   const std::u16string open = u"open \"C:\\Program Files\\Sandalby\\木鱼.mp3\" alias 木鱼";
   const struct {
     const char* name;
     std::map<std::u16string, uint32_t> firstResults;
     Calls first;
   } cases[] = {
-      {"file missing at the first play", {{open, 275}}, {kOpen}},
+      {"file missing at the first play", {{open, 275}}, {kOpen, "close 木鱼"}},
       {"file opened but unplayable", {{u"play 木鱼 from 0", 277}}, {kOpen, kPlay, "close 木鱼"}},
   };
   for (const auto& c : cases) {
     CommandLog log;
-    KnockSound sound(u"木鱼");
+    CommandStringSound sound(u"木鱼");
     log.results = c.firstResults;
     EXPECT_FALSE(sound.play(log, log, kPath)) << c.name;
     EXPECT_EQ(log.sent, c.first) << c.name;
@@ -69,9 +69,9 @@ TEST(KnockSound, SoundThatFailedIsOpenedAgainAtTheNextPlay) {
   }
 }
 
-TEST(KnockSound, FileThatGoesAwayOrChangesIsClosedAndOpenedAfresh) {
+TEST(CommandStringSound, FileThatGoesAwayOrChangesIsClosedAndOpenedAfresh) {
   CommandLog log;
-  KnockSound sound(u"木鱼");
+  CommandStringSound sound(u"木鱼");
   const struct {
     const char* what;
     std::optional<FileStamp> file;

@@ -1,0 +1,27 @@
+#include "output_device.h"
+
+#include <cwchar>
+
+namespace merit::win32 {
+
+DeviceChoice preferredDevice() {
+  wchar_t forced[16] = L"";
+  if (GetEnvironmentVariableW(L"SANDALBY_SOUND_DEVICE", forced, 16) > 0) {
+    if (std::wcscmp(forced, L"wasapi") == 0) return {DeviceKind::Wasapi, false};
+    if (std::wcscmp(forced, L"waveout") == 0) return {DeviceKind::WaveOut, false};
+  }
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const bool wine = ntdll && GetProcAddress(ntdll, "wine_get_version");
+  return {wine ? DeviceKind::WaveOut : DeviceKind::Wasapi, true};
+}
+
+bool OutputDevice::open(const sound::PcmFormat& format) {
+  if (useWasapi_) {
+    if (wasapi_.open(format)) return true;
+    if (!fallBack_) return false;
+    useWasapi_ = false;  // WASAPI did not start here: waveOut from now on
+  }
+  return waveOut_.open(format);
+}
+
+}  // namespace merit::win32

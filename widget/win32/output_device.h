@@ -1,0 +1,58 @@
+// The one place that decides which output device plays the knock. On Windows waveOut is a
+// wrapper over the shared-mode audio engine (WASAPI) that adds buffering of its own, so
+// WASAPI itself is the quicker way to the speaker there. Under Wine it is the other way
+// round: its waveOut is measured quicker than its WASAPI (whose samples reach the device
+// later, kept stopped or released), so waveOut is the device under Wine, and wherever WASAPI
+// fails to start. Wine is told by ntdll's wine_get_version export.
+// SANDALBY_SOUND_DEVICE=wasapi (or waveout) overrides the choice, for the tests of both: that
+// device alone, with no other to fall back on.
+#pragma once
+
+#include <windows.h>
+
+#include "sound_device.h"
+#include "wasapi_device.h"
+#include "wave_out_device.h"
+
+namespace merit::win32 {
+
+enum class DeviceKind { Wasapi, WaveOut };
+
+struct DeviceChoice {
+  DeviceKind kind;
+  bool fallBack;  // to waveOut, when WASAPI does not start
+};
+
+// The device to try first in this process.
+DeviceChoice preferredDevice();
+
+class OutputDevice final : public SoundDevice {
+ public:
+  // `event` is signalled whenever the device needs the sound thread.
+  explicit OutputDevice(HANDLE event, DeviceChoice choice = preferredDevice())
+      : wasapi_(event),
+        waveOut_(event),
+        useWasapi_(choice.kind == DeviceKind::Wasapi),
+        fallBack_(choice.fallBack) {}
+
+  bool open(const sound::PcmFormat& format) override;
+  void cut() override { active().cut(); }
+  std::optional<size_t> write(const int16_t* samples, size_t frames) override {
+    return active().write(samples, frames);
+  }
+  bool playing() override { return active().playing(); }
+  void close() override { active().close(); }
+  DeviceKind kind() const { return useWasapi_ ? DeviceKind::Wasapi : DeviceKind::WaveOut; }
+
+ private:
+  SoundDevice& active() {
+    return useWasapi_ ? static_cast<SoundDevice&>(wasapi_) : static_cast<SoundDevice&>(waveOut_);
+  }
+
+  WasapiDevice wasapi_;
+  WaveOutDevice waveOut_;
+  bool useWasapi_;
+  bool fallBack_;
+};
+
+}  // namespace merit::win32
