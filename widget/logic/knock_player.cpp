@@ -27,6 +27,9 @@ void KnockPlayer::closeDevice() {
   deviceOpen_ = false;
   playing_ = false;
   closeAt_.reset();
+  // At rest the file is let go: a stream holds its handle, which keeps writers out.
+  spare_.reset();
+  current_.reset();
 }
 
 void KnockPlayer::deviceFailed() {
@@ -142,6 +145,7 @@ void KnockPlayer::load(std::u16string_view path) {
   // Opened for the first knock: a device that has not played yet sleeps, and the first
   // opening after start-up is the slow one.
   if (follow(path) && source_ == Source::Decoded) deviceReady();
+  spare_.reset();  // the start is kept; the file is read again from a knock on
 }
 
 bool KnockPlayer::allQueued() const {
@@ -193,16 +197,19 @@ bool KnockPlayer::play(std::u16string_view path) {
   }
   if (!deviceReady()) return false;
   device_.cut();  // a sound still playing stops here
-  if (!spare_) prepareSpare();  // the last opening failed: once more before the sound
-  current_ = std::move(spare_);
+  current_.reset();
   startAt_ = pieceFrames_ = pieceAt_ = 0;
   closeAt_.reset();
+  // The start first, from memory, so the knock is heard at once; the rest plays on from a
+  // stream past the start: the one made ready at the last knock, or one opened now.
   if (!feed()) {
     deviceFailed();
     return false;
   }
   playing_ = true;
-  prepareSpare();  // while the start plays
+  if (!spare_) prepareSpare();
+  current_ = std::move(spare_);
+  prepareSpare();  // for the next knock, while the start plays
   return true;
 }
 

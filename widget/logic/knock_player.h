@@ -3,7 +3,9 @@
 // kept; each knock cuts what plays, queues that start on the output device at once and
 // plays on from a stream of the file opened behind it, decoded piece by piece as the
 // device's queue empties, to the file's end unless the next knock restarts it. The stream
-// for the next knock is opened and brought past the start while the start plays.
+// for the next knock is opened and brought past the start while the start plays. At rest
+// (from start-up to the first knock, and once the device has closed after the sound) no
+// stream is held, so the file can be replaced while the program runs.
 //
 // The file is looked at on each knock: when its stamp (size, time) changes it is read
 // afresh; gone, it is silence. A file with nothing audible is no sound. A file the decoder

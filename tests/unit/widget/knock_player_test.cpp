@@ -43,6 +43,7 @@ struct World : FileProbe, FileHeads, SoundDecoder, SoundDevice, SoundCommandSink
   SoundShape shape{2000, 10 * kRate};
   size_t pulled = 0;  // frames read from every stream
   int opens = 0;
+  int liveStreams = 0;  // streams the player holds now (each holds the file open)
 
   // The device: a queue of at most `capacity` frames, played by play().
   bool deviceThere = true, writeWorks = true;
@@ -61,7 +62,10 @@ struct World : FileProbe, FileHeads, SoundDecoder, SoundDevice, SoundCommandSink
     World& world;
     SoundShape shape;
     size_t at = 0;
-    Stream(World& w, SoundShape s) : world(w), shape(s) {}
+    Stream(World& w, SoundShape s) : world(w), shape(s) { ++world.liveStreams; }
+    ~Stream() override { --world.liveStreams; }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
     sound::PcmFormat format() const override { return {kRate, 1}; }
     size_t read(int16_t* out, size_t maxFrames) override {
       const size_t n = std::min(maxFrames, shape.frames - at);
@@ -263,6 +267,26 @@ TEST(KnockPlayer, TheDeviceStaysOpenForTheGracePeriodAfterTheSoundThenCloses) {
   EXPECT_EQ(w.heard, w.expected(0, w.heard.size()));
 }
 
+// A stream holds the file's handle, which keeps writers out: the user replacing the sound
+// while the program rests must find the file free.
+TEST(KnockPlayer, HoldsTheFileOnlyWhileTheSoundPlaysAndIsHeardWholeAfterRest) {
+  Player w;
+  w.player.load(kPath);
+  EXPECT_EQ(w.liveStreams, 0) << "after start-up, with the start kept";
+  for (int knock = 0; knock < 2; ++knock) {
+    w.written.clear();
+    ASSERT_TRUE(w.player.play(kPath)) << knock;
+    EXPECT_EQ(w.heard, w.expected(0, w.heard.size())) << knock;
+    EXPECT_GE(w.liveStreams, 1) << "the rest is read while it plays";
+    w.playToTheEnd();
+    EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames())) << "whole, knock " << knock;
+    w.now = *w.player.deadline();
+    w.player.pump();
+    EXPECT_FALSE(w.isOpen) << knock;
+    EXPECT_EQ(w.liveStreams, 0) << "at rest after knock " << knock;
+  }
+}
+
 TEST(KnockPlayer, AnHourLongSoundIsDecodedOnlyAsFarAsItPlays) {
   Player w;
   w.shape.frames = w.shape.lead + size_t{3600} * kRate;
@@ -272,11 +296,11 @@ TEST(KnockPlayer, AnHourLongSoundIsDecodedOnlyAsFarAsItPlays) {
   for (int second = 0; second < 30; ++second) {
     w.playFor(kRate);
     played += kRate;
-    // Read from the files beyond what was heard: the two starts (the knock's and the next
-    // one's, each with the quiet lead), the device's queue and one piece; whatever the
-    // length of the file.
+    // Read from the files beyond what was heard: three starts (at start-up, then the
+    // knock's stream and the next one's, each read past the quiet lead and the start), the
+    // device's queue and one piece; whatever the length of the file.
     const size_t start = kRate * KnockPlayer::kStartMs / 1000;
-    EXPECT_LE(w.pulled - played, 2 * (w.shape.lead + start) + w.capacity + KnockPlayer::kPieceFrames)
+    EXPECT_LE(w.pulled - played, 3 * (w.shape.lead + start) + w.capacity + KnockPlayer::kPieceFrames)
         << "after " << second + 1 << " s";
   }
   EXPECT_TRUE(w.playing());
