@@ -107,7 +107,8 @@ def rows(r):
         if "fair" in st:
             fair = st["fair"]
             out.append(("4. Start-up steps of the fair reference: before main / the screen's "
-                        "size / the window / the first frame", " / ".join(_ms(fair[k]) for k in fair),
+                        "size / the window / the first frame",
+                        " / ".join(_ms(fair[k]) for k in fair),
                         f"{_ms(sum(fair.values()))} in all (bare_window.exe steps, median of 5)",
                         "—", "—", "—"))
         out.append(("4. Start-up parts alone: fish / stick picture, first text",
