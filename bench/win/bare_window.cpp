@@ -6,7 +6,8 @@
 //               platform's work of any program that shows the counter (the fair start-up
 //               reference);
 //   steps       the same, then prints how long its start-up steps took (JSON, milliseconds:
-//               before main, the window, the first frame) and ends;
+//               before main, the screen's size (which starts Wine's display driver), the
+//               window, the first frame) and ends;
 //   play FILE   plays the sound once the way the knock does (the memory of the sound stack);
 //   timer MS    runs a timer with an empty handler (the idle cost of a timer that ticks).
 // Nothing beyond user32 and gdi32 is linked, so the plain start-up loads no more than that;
@@ -113,6 +114,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) 
   if (!RegisterClassExW(&cls)) return 1;
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+  const double screen = nowMs();
   HWND window = CreateWindowExW(0, cls.lpszClassName, L"", kStyle, left, top, kWidth, kHeight,
                                 nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
@@ -120,8 +122,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) 
   ShowWindow(window, show);
   UpdateWindow(window);
   if (steps) {
-    std::printf("{\"beforeMain\":%.3f,\"window\":%.3f,\"firstFrame\":%.3f}\n", beforeMain,
-                created - started, nowMs() - created);
+    std::printf("{\"beforeMain\":%.3f,\"screen\":%.3f,\"window\":%.3f,\"firstFrame\":%.3f}\n",
+                beforeMain, screen - started, created - screen, nowMs() - created);
     return 0;
   }
   if (commandLine) applyOption(window, commandLine);

@@ -1,10 +1,10 @@
 // Where Sandalby's start-up goes, one step at a time, in a fresh process: the time before
-// main (Wine's loader), loading the engine, starting the work begun ahead on the engine's
-// threads (both pictures decoded and fitted, the labels' font warmed up), the host window
-// (under Wine the first window also starts the display driver; the work ahead runs
-// meanwhile), the controls (collecting that work), the first frame (with the first text in
-// the CJK font) and a later full repaint. It does what MeritProgram does, in the same
-// order. Two other runs time parts alone, each in a fresh
+// main (Wine's loader), loading the engine, the screen's size (under Wine the first
+// question about the screen starts the display driver), starting the work begun ahead on
+// the engine's threads (both pictures decoded and fitted, the labels' font warmed up), the
+// host window (the work ahead runs meanwhile), the controls (collecting that work), the
+// first frame (with the first text in the CJK font) and a later full repaint. It does what
+// MeritProgram does, in the same order. Two other runs time parts alone, each in a fresh
 // process: "pictures" (decode and scale of each picture with the engine's code) and
 // "text" (the first text in the labels' font). Prints one line of JSON of milliseconds.
 #include <windows.h>
@@ -109,11 +109,14 @@ int wmain(int argc, wchar_t** argv) {
   const std::u16string directory = programDirectory(win32::modulePath());
   kit::Kit kit(kit::loadEngine(directory));
   step("engineLoad");
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  step("screen");
   win32::FormPreparation prepared(instance, kit, static_cast<int32_t>(winapi::expectedWindowDpi()));
   step("prepare");
-  win32::MeritWindow window(instance, layout::centredLeft(GetSystemMetrics(SM_CXSCREEN)),
-                            layout::centredTop(GetSystemMetrics(SM_CYSCREEN)),
-                            layout::kWindowWidth, layout::kWindowHeight, noEvents);
+  win32::MeritWindow window(instance, layout::centredLeft(screenWidth),
+                            layout::centredTop(screenHeight), layout::kWindowWidth,
+                            layout::kWindowHeight, noEvents);
   step("window");
   kit.setDpi(static_cast<int32_t>(winapi::windowDpi(window.handle())));
   SoundThread sound(std::make_unique<win32::KnockSoundService>(),

@@ -51,9 +51,9 @@ def _time_one(bench, poller, exe, cls, point, colour, *args):
             programs.stop(bench, popen, cls)
 
 
-STEPS = ("beforeMain", "engineLoad", "prepare", "window", "controls", "firstFrame")
+STEPS = ("beforeMain", "engineLoad", "screen", "prepare", "window", "controls", "firstFrame")
 APART = ("fishPicture", "stickPicture", "firstText")
-FAIR_STEPS = ("beforeMain", "window", "firstFrame")
+FAIR_STEPS = ("beforeMain", "screen", "window", "firstFrame")
 
 
 def _steps(bench, runs):

@@ -91,9 +91,11 @@ def rows(r):
         st = r["startup"]["steps"]
         names = {"beforeMain": "Wine starts the process, up to main",
                  "engineLoad": "loading the engine",
+                 "screen": "the screen's size (the first question starts Wine's display "
+                           "driver)",
                  "prepare": "starting the work ahead (pictures, font) on the engine's threads",
-                 "window": "the host window (the first window starts Wine's display driver; "
-                           "the work ahead runs meanwhile)",
+                 "window": "the host window and its hidden owner (the work ahead runs "
+                           "meanwhile)",
                  "controls": "the controls, collecting the pictures and the font",
                  "firstFrame": "the first frame, with the first text in the CJK font"}
         names = {k: v for k, v in names.items() if k in st}
@@ -104,8 +106,9 @@ def rows(r):
                         "—"))
         if "fair" in st:
             fair = st["fair"]
-            out.append(("4. Start-up steps of the fair reference: before main / the window / "
-                        "the first frame", " / ".join(_ms(fair[k]) for k in fair),
+            out.append(("4. Start-up steps of the fair reference: before main / the screen's "
+                        "size / the window / the first frame",
+                        " / ".join(_ms(fair[k]) for k in fair),
                         f"{_ms(sum(fair.values()))} in all (bare_window.exe steps, median of 5)",
                         "—", "—", "—"))
         out.append(("4. Start-up parts alone: fish / stick picture, first text",

@@ -46,6 +46,10 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
   SetCurrentDirectoryW(winapi::wideChars(current));
 
   kit_ = std::make_unique<kit::Kit>(kit::loadEngine(directory));
+  // The first question about the screen starts Wine's display driver, which goes faster
+  // with no busy thread beside it; so it is asked before the work ahead begins.
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
   // Decoding and fitting the pictures and warming the labels' font run on the engine's
   // threads from here, while the platform brings the window up; the controls collect them.
   FormPreparation prepared(instance, *kit_, static_cast<int32_t>(winapi::expectedWindowDpi()));
@@ -54,9 +58,8 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
   clientArea_ = layout::clientArea({frameAt96.cx, frameAt96.cy});
   // Created at the 96-dpi size, then sized and centred at the DPI it turned out to have.
   window_ = std::make_unique<MeritWindow>(
-      instance, layout::centredLeft(GetSystemMetrics(SM_CXSCREEN)),
-      layout::centredTop(GetSystemMetrics(SM_CYSCREEN)), layout::kWindowWidth,
-      layout::kWindowHeight, static_cast<MeritWindow::Events&>(*this));
+      instance, layout::centredLeft(screenWidth), layout::centredTop(screenHeight),
+      layout::kWindowWidth, layout::kWindowHeight, static_cast<MeritWindow::Events&>(*this));
   if (!*window_) {
     reportFailure(L"无法创建程序的窗口", L"its window could not be created.");
     exitCode_ = 1;
@@ -65,8 +68,8 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
   const UINT dpi = winapi::windowDpi(window_->handle());
   kit_->setDpi(static_cast<int32_t>(dpi));
   const SIZE outer = sizeForDpi(dpi);
-  window_->place(layout::centredLeft(GetSystemMetrics(SM_CXSCREEN), outer.cx),
-                 layout::centredTop(GetSystemMetrics(SM_CYSCREEN), outer.cy), outer.cx, outer.cy);
+  window_->place(layout::centredLeft(screenWidth, outer.cx),
+                 layout::centredTop(screenHeight, outer.cy), outer.cx, outer.cy);
   window_->fitClient(clientForDpi(dpi));
   sound_ = makeSoundThread();
   form_ = std::make_unique<Win32Form>(instance, window_->handle(), *kit_, directory, *sound_);

@@ -54,14 +54,12 @@ MeritWindow::MeritWindow(HINSTANCE instance, int left, int top, int width, int h
   RegisterClassExW(&cls);
   window_.reset(CreateWindowExW(0, kWindowClass, L"", kStyle, left, top, width, height,
                                 owner_.get(), nullptr, instance, this));
-  if (window_) {
-    // Creation clamps the size to the desktop before this window can answer
-    // WM_GETMINMAXINFO; setting it again keeps the stored size on a small desktop.
-    SetWindowPos(window_.get(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(window_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
-    SendMessageW(window_.get(), WM_SETICON, ICON_SMALL,
-                 reinterpret_cast<LPARAM>(smallIcon_.get()));
-  }
+  // Creation clamps the size to the desktop before this window can answer
+  // WM_GETMINMAXINFO; setting it again keeps the stored size on a small desktop.
+  if (window_) place(left, top, width, height);
+  // The icons stay with the class, where the caption and Wine's window manager take them
+  // from; WM_GETICON answers with them (sending WM_SETICON would make Wine convert both
+  // again for the display, a few milliseconds of start-up).
 }
 
 SIZE MeritWindow::frameSize(UINT dpi) { return winapi::frameSizeForDpi(kStyle, 0, dpi); }
@@ -80,6 +78,11 @@ void MeritWindow::fitClient(SIZE client) {
 void MeritWindow::place(int left, int top, int width, int height) {
   width_ = width;
   height_ = height;
+  RECT now{};
+  if (GetWindowRect(window_.get(), &now) && now.left == left && now.top == top &&
+      now.right - now.left == width && now.bottom - now.top == height) {
+    return;  // already there: moving it would only cost the messages
+  }
   SetWindowPos(window_.get(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -138,6 +141,8 @@ LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (const auto answer = events_->accessibleObject(wParam, lParam)) return *answer;
       }
       break;
+    case WM_GETICON:
+      return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? bigIcon_.get() : smallIcon_.get());
     case WM_GETMINMAXINFO: {
       // Keep the stored outer size even on a desktop smaller than the window.
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
