@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pcm16_format.h"
+
 namespace merit::win32 {
 
 std::unique_ptr<AcmConverter> AcmConverter::open(const WAVEFORMATEX& from) {
-  WAVEFORMATEX pcm{};
-  pcm.wFormatTag = WAVE_FORMAT_PCM;
-  pcm.nChannels = from.nChannels;
-  pcm.nSamplesPerSec = from.nSamplesPerSec;
-  pcm.wBitsPerSample = 16;
-  pcm.nBlockAlign = static_cast<WORD>(2 * from.nChannels);
-  pcm.nAvgBytesPerSec = pcm.nSamplesPerSec * pcm.nBlockAlign;
+  WAVEFORMATEX pcm = pcm16Format({from.nSamplesPerSec, from.nChannels});
   HACMSTREAM stream = nullptr;
   if (acmStreamOpen(&stream, nullptr, const_cast<WAVEFORMATEX*>(&from), &pcm, nullptr, 0, 0,
                     ACM_STREAMOPENF_NONREALTIME) != 0) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "wave_out_device.h"
+#include "pcm16_format.h"
 
 namespace merit::win32 {
 namespace {

@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace merit::win32 {
+#include "pcm16_format.h"
 
-WAVEFORMATEX pcm16Format(const sound::PcmFormat& f) {
-  WAVEFORMATEX format{};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = f.channels;
-  format.nSamplesPerSec = f.sampleRate;
-  format.wBitsPerSample = 16;
-  format.nBlockAlign = static_cast<WORD>(2 * f.channels);
-  format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-  return format;
-}
+namespace merit::win32 {
 
 bool WaveOutDevice::open(const sound::PcmFormat& format) {
   if (out_ && format_ == format) return true;

@@ -15,9 +15,6 @@
 
 namespace merit::win32 {
 
-// 16-bit PCM in the sound's rate and channels, as both devices open it.
-WAVEFORMATEX pcm16Format(const sound::PcmFormat& format);
-
 class WaveOutDevice final : public SoundDevice {
  public:
   static constexpr size_t kBuffers = 4;
