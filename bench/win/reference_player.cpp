@@ -56,7 +56,7 @@ class CommandStringService final : public merit::SoundService {
 class DecodedSound {
  public:
   DecodedSound(merit::sound::PcmSound sound, merit::win32::DeviceKind kind, bool keepOpen)
-      : sound_(std::move(sound)), device_(event_.get(), {kind, false}), keepOpen_(keepOpen) {
+      : sound_(std::move(sound)), device_(event_.get(), {kind, false, 0}), keepOpen_(keepOpen) {
     device_.open(format());  // ready for the first click, as the program is
   }
   HANDLE event() const { return event_.get(); }

@@ -228,7 +228,7 @@ void KnockPlayer::pump() {
     if (allQueued() && !device_.playing()) {  // the sound has ended
       playing_ = false;
       device_.cut();  // a stopped stream does not tick
-      closeAt_ = now + kGraceMs;
+      closeAt_ = now + graceMs_;
     }
   }
   if (closeAt_ && now >= *closeAt_) closeDevice();

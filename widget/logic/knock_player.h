@@ -13,9 +13,9 @@
 // the system can, when its first bytes name a sound container; a file neither can play is
 // not tried again until its stamp changes.
 //
-// The device stays open for kGraceMs after the sound has ended, so a knock soon after pays
-// no opening, and is closed then: an open device that has played keeps the system's
-// stream ticking. With no output device the device is tried again at most every
+// The device stays open for a grace period after the sound has ended (kGraceMs, unless the
+// platform's device is better closed at once), so a knock soon after pays no opening, and
+// is closed then: an open device that has played keeps the system's stream ticking. With no output device the device is tried again at most every
 // kDeviceRetryMs, never per knock: under Wine every failed opening leaks handles.
 #pragma once
 
@@ -66,8 +66,10 @@ class KnockPlayer {
   enum class Source { None, Decoded, Silent, CommandString, Unplayable };
 
   KnockPlayer(const FileProbe& files, const FileHeads& heads, SoundDecoder& decoder,
-              SoundDevice& device, SoundCommandSink& commands, const MonotonicClock& clock)
-      : files_(files),
+              SoundDevice& device, SoundCommandSink& commands, const MonotonicClock& clock,
+              uint64_t graceMs = kGraceMs)
+      : graceMs_(graceMs),
+        files_(files),
         heads_(heads),
         decoder_(decoder),
         device_(device),
@@ -105,6 +107,7 @@ class KnockPlayer {
   void deviceFailed();
   void forget();
 
+  const uint64_t graceMs_;
   const FileProbe& files_;
   const FileHeads& heads_;
   SoundDecoder& decoder_;

@@ -9,7 +9,7 @@ KnockSoundService::KnockSoundService()
     : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       deviceEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       device_(deviceEvent_.get()),
-      player_(system_, system_, decoder_, device_, system_, clock_) {}
+      player_(system_, system_, decoder_, device_, system_, clock_, device_.graceMs()) {}
 
 void KnockSoundService::waitForWork() {
   const HANDLE handles[] = {wake_.get(), deviceEvent_.get()};

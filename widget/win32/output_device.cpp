@@ -2,17 +2,20 @@
 
 #include <cwchar>
 
+#include "knock_player.h"
+
 namespace merit::win32 {
 
 DeviceChoice preferredDevice() {
-  wchar_t forced[16] = L"";
-  if (GetEnvironmentVariableW(L"SANDALBY_SOUND_DEVICE", forced, 16) > 0) {
-    if (std::wcscmp(forced, L"wasapi") == 0) return {DeviceKind::Wasapi, false};
-    if (std::wcscmp(forced, L"waveout") == 0) return {DeviceKind::WaveOut, false};
-  }
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   const bool wine = ntdll && GetProcAddress(ntdll, "wine_get_version");
-  return {wine ? DeviceKind::WaveOut : DeviceKind::Wasapi, true};
+  const uint64_t graceMs = wine ? 0 : KnockPlayer::kGraceMs;
+  wchar_t forced[16] = L"";
+  if (GetEnvironmentVariableW(L"SANDALBY_SOUND_DEVICE", forced, 16) > 0) {
+    if (std::wcscmp(forced, L"wasapi") == 0) return {DeviceKind::Wasapi, false, graceMs};
+    if (std::wcscmp(forced, L"waveout") == 0) return {DeviceKind::WaveOut, false, graceMs};
+  }
+  return {wine ? DeviceKind::WaveOut : DeviceKind::Wasapi, true, graceMs};
 }
 
 bool OutputDevice::open(const sound::PcmFormat& format) {

@@ -267,6 +267,28 @@ TEST(KnockPlayer, TheDeviceStaysOpenForTheGracePeriodAfterTheSoundThenCloses) {
   EXPECT_EQ(w.heard, w.expected(0, w.heard.size()));
 }
 
+// Where an open device is heard later than one opened afresh (Wine's), the player is made
+// with no grace: the device closes as soon as the sound has ended.
+TEST(KnockPlayer, WithNoGracePeriodTheDeviceClosesAsTheSoundEnds) {
+  World w;
+  KnockPlayer player(w, w, w, w, w, w, 0);
+  w.shape.frames = w.shape.lead + kRate / 4;
+  for (int knock = 0; knock < 2; ++knock) {
+    w.written.clear();
+    ASSERT_TRUE(player.play(kPath)) << knock;
+    EXPECT_EQ(w.take(), Log{"open 44100"}) << "opened afresh, knock " << knock;
+    while (w.queued > 0) {
+      const size_t n = std::min(w.queued, size_t{kRate / 100});
+      w.queued -= n;
+      w.now += 10;
+      player.pump();
+    }
+    EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames())) << knock;
+    EXPECT_EQ(w.take(), Log{"close"}) << knock;
+    EXPECT_EQ(player.deadline(), std::nullopt) << knock;
+  }
+}
+
 // A stream holds the file's handle, which keeps writers out: the user replacing the sound
 // while the program rests must find the file free.
 TEST(KnockPlayer, HoldsTheFileOnlyWhileTheSoundPlaysAndIsHeardWholeAfterRest) {
