@@ -9,9 +9,11 @@
 
 namespace exui {
 
-// Pictures beyond these are refused before any pixel memory is taken.
-inline constexpr uint32_t kMaxPngSide = 16384;
-inline constexpr uint64_t kMaxPngPixels = 64ull * 1024 * 1024;
+// Pictures beyond these are refused before any pixel memory is taken: 16 million pixels
+// (64 MB decoded, as much again scaled) is far beyond any control's picture, and a few
+// kilobytes of PNG can ask for it.
+inline constexpr uint32_t kMaxPngSide = 8192;
+inline constexpr uint64_t kMaxPngPixels = 16ull * 1024 * 1024;
 
 struct DecodedPng {
   bool ok = false;
