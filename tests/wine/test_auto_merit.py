@@ -159,8 +159,8 @@ class ExitWithSoundStuck(ProgramCase):
         took = time.monotonic() - chosen
         print(f"\n\"退出\" with the sound command stuck: the process ended {took * 1000:.0f} ms "
               f"after the choice")
-        # Waiting for the sound thread would take its whole time-out (3 s), or for ever;
-        # ending at once takes some hundred milliseconds under Wine.
+        # The way out gives the stuck sound thread 250 ms and then ends the process; waiting
+        # for the thread would take for ever.
         self.assertLess(took, 2.5, "the process ends at once, not after the sound command")
 
 if __name__ == "__main__":
