@@ -244,7 +244,11 @@ class MeritAccessible final : public IAccessible {
     const auto part = partOf(child);
     if (!part) return E_INVALIDARG;
     if (*part != Part::Fish) return DISP_E_MEMBERNOTFOUND;
-    widget_->knock();
+    try {
+      widget_->knock();
+    } catch (...) {
+      return E_FAIL;  // the system's call, not the program, hears of it
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
@@ -264,9 +268,15 @@ class MeritAccessible final : public IAccessible {
     if (!form_) return CO_E_OBJNOTCONNECTED;
     const auto part = partOf(child);
     if (!part) return E_INVALIDARG;
-    const std::optional<std::u16string> value = of(*part);
-    if (!value) return S_FALSE;
-    *out = runtime_.string(*value);
+    // The system calls in here: no exception may leave (a text that cannot be had is
+    // memory that could not be).
+    try {
+      const std::optional<std::u16string> value = of(*part);
+      if (!value) return S_FALSE;
+      *out = runtime_.string(*value);
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
     return *out ? S_OK : E_OUTOFMEMORY;
   }
 
