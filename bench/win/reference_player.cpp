@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_clock.h"
 #include "acm_sound_decoder.h"
@@ -112,16 +113,21 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The program's own decoding of the whole file, piece by piece as it plays, without the
+// playing: any length, in bounded memory.
 int decodeTimes(const std::wstring& file, int times) {
   const std::u16string path(file.begin(), file.end());
   double best = 1e300, total = 0;
   size_t frames = 0;
+  std::vector<int16_t> piece;
   for (int i = 0; i < times; ++i) {
     const double start = nowMs();
-    auto sound = merit::win32::AcmSoundDecoder().decode(path);
+    merit::OpenedSound opened = merit::win32::AcmSoundDecoder().open(path);
+    if (!opened.stream) return 1;
+    piece.resize(size_t{8192} * opened.stream->format().channels);
+    frames = 0;
+    while (const size_t n = opened.stream->read(piece.data(), 8192)) frames += n;
     const double took = nowMs() - start;
-    if (!sound) return 1;
-    frames = sound->frames();
     best = std::min(best, took);
     total += took;
   }

@@ -35,18 +35,6 @@
 
 namespace merit {
 
-// The whole-file decoder (the Win32 layer's streams are made over it until the piecewise
-// decoder takes its place).
-class WholeSoundDecoder {
- public:
-  // The file's sound as 16-bit PCM starting at its first audible sample; nothing when the
-  // file is not one the decoder reads.
-  virtual std::optional<sound::PcmSound> decode(std::u16string_view path) = 0;
-
- protected:
-  ~WholeSoundDecoder() = default;
-};
-
 class MonotonicClock {
  public:
   virtual uint64_t milliseconds() const = 0;
@@ -89,7 +77,6 @@ class KnockPlayer {
   std::optional<uint64_t> deadline() const;
 
   Source source() const { return source_; }
-  bool deviceOpen() const { return deviceOpen_; }
 
  private:
   // Brings the sound (or the fallback) up to the file as it is; false: nothing to play.

@@ -1,8 +1,8 @@
 // The knock file opened for decoding piece by piece: MPEG audio layer III and the WAVE
 // codecs through the system's ACM codecs (msacm32), PCM and float WAVE samples by our own
 // conversion; read through one handle that keeps writers out while the stream lives.
-// decode() gives the whole sound in memory, trimmed to its first audible sample, for the
-// player that still plays it so.
+// decode() gives a short sound whole in memory, trimmed to its first audible sample, for the
+// benchmark's reference player, which plays it so.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +10,15 @@
 #include <string_view>
 
 #include "acm_converter.h"
-#include "knock_player.h"
+#include "pcm_sound.h"
 #include "sound_decoder.h"
 
 namespace merit::win32 {
 
-class AcmSoundDecoder final : public SoundDecoder, public WholeSoundDecoder {
+class AcmSoundDecoder final : public SoundDecoder {
  public:
   OpenedSound open(std::u16string_view path) override;
-  std::optional<sound::PcmSound> decode(std::u16string_view path) override;
+  std::optional<sound::PcmSound> decode(std::u16string_view path);
 
  private:
   AcmCodecs codecs_;

@@ -53,7 +53,6 @@ class OutputDevice final : public SoundDevice {
   }
   bool playing() override { return active().playing(); }
   void close() override { active().close(); }
-  DeviceKind kind() const { return useWasapi_ ? DeviceKind::Wasapi : DeviceKind::WaveOut; }
   uint64_t graceMs() const { return graceMs_; }
 
  private:
