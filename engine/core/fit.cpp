@@ -1,6 +1,9 @@
 #include "fit.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace exui {
 
@@ -22,72 +25,107 @@ Rect fitInto(Size picture, Rect box) {
 
 namespace {
 
-// One target pixel along an axis: the run of source pixels it covers with their overlap.
-// Target pixel t spans [t*S, (t+1)*S) and source pixel s spans [s*D, (s+1)*D) in units
-// of 1/(S*D) of the axis, so the overlaps are whole numbers summing to S.
-struct Taps {
-  int32_t first = 0;
+// The source pixels each target pixel covers along an axis, with their overlaps. Target
+// pixel t spans [t*S, (t+1)*S) and source pixel s spans [s*D, (s+1)*D) in units of
+// 1/(S*D) of the axis, so the overlaps are whole numbers summing to S. Target t takes the
+// weights [begin[t], begin[t + 1]) for the source pixels from first[t] on.
+struct AxisTaps {
+  std::vector<int32_t> first;
+  std::vector<size_t> begin;
   std::vector<uint32_t> weights;
+  size_t count(size_t t) const { return begin[t + 1] - begin[t]; }
+  size_t widest = 0;  // the most source pixels one target pixel covers
 };
 
-std::vector<Taps> axisTaps(int32_t sourceLength, int32_t targetLength) {
+AxisTaps axisTaps(int32_t sourceLength, int32_t targetLength) {
   const int64_t S = sourceLength, D = targetLength;
-  std::vector<Taps> taps(static_cast<size_t>(targetLength));
+  AxisTaps taps;
+  taps.first.reserve(static_cast<size_t>(targetLength));
+  taps.begin.reserve(static_cast<size_t>(targetLength) + 1);
   for (int64_t t = 0; t < D; ++t) {
     const int64_t begin = t * S, end = (t + 1) * S;
-    Taps& tap = taps[static_cast<size_t>(t)];
-    tap.first = static_cast<int32_t>(begin / D);
-    for (int64_t s = tap.first; s * D < end; ++s) {
+    taps.first.push_back(static_cast<int32_t>(begin / D));
+    taps.begin.push_back(taps.weights.size());
+    for (int64_t s = begin / D; s * D < end; ++s) {
       const int64_t overlap = std::min(end, (s + 1) * D) - std::max(begin, s * D);
-      tap.weights.push_back(static_cast<uint32_t>(overlap));
+      taps.weights.push_back(static_cast<uint32_t>(overlap));
+    }
+    taps.widest = std::max(taps.widest, taps.weights.size() - taps.begin.back());
+  }
+  taps.begin.push_back(taps.weights.size());
+  return taps;
+}
+
+// One source row summed across into the target's columns: four exact channel sums per
+// target pixel, each at most 255 * the source width.
+void sumAcross(const uint32_t* in, const AxisTaps& across, uint32_t* out) {
+  const size_t width = across.first.size();
+  for (size_t x = 0; x < width; ++x, out += 4) {
+    const uint32_t* pixel = in + across.first[x];
+    const uint32_t* weight = &across.weights[across.begin[x]];
+    uint32_t a = 0, r = 0, g = 0, b = 0;
+    for (size_t i = 0, n = across.count(x); i < n; ++i) {
+      const uint32_t p = pixel[i], w = weight[i];
+      a += (p >> 24) * w;
+      r += ((p >> 16) & 0xFF) * w;
+      g += ((p >> 8) & 0xFF) * w;
+      b += (p & 0xFF) * w;
+    }
+    out[0] = a;
+    out[1] = r;
+    out[2] = g;
+    out[3] = b;
+  }
+}
+
+// The rows summed down: Sum is wide enough for 255 * the whole area plus half of it.
+template <typename Sum>
+void scaleRows(const Image& src, const AxisTaps& across, const AxisTaps& down, Image& result) {
+  const size_t tw = across.first.size(), channels = tw * 4;
+  const Sum area = static_cast<Sum>(src.width) * static_cast<Sum>(src.height);
+  // Target rows take source rows in order and share at most the ones at their seams, so
+  // the rows summed across are kept in a ring as deep as the most one target row takes.
+  const size_t depth = down.widest;
+  std::vector<uint32_t> ring(depth * channels);
+  std::vector<Sum> sums(channels);
+  int32_t summed = 0;  // source rows summed across so far
+  for (int32_t y = 0; y < result.height; ++y) {
+    const size_t ty = static_cast<size_t>(y);
+    const int32_t first = down.first[ty];
+    const size_t count = down.count(ty);
+    for (; summed < first + static_cast<int32_t>(count); ++summed)
+      sumAcross(src.row(summed), across, &ring[static_cast<size_t>(summed) % depth * channels]);
+    std::fill(sums.begin(), sums.end(), Sum{0});
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t* row = &ring[(static_cast<size_t>(first) + i) % depth * channels];
+      const Sum w = down.weights[down.begin[ty] + i];
+      for (size_t c = 0; c < channels; ++c) sums[c] += static_cast<Sum>(row[c]) * w;
+    }
+    // Each channel divided once by the whole area, rounded to nearest.
+    uint32_t* out = result.row(y);
+    for (size_t x = 0; x < tw; ++x) {
+      uint32_t pixel = 0;
+      for (size_t c = 0; c < 4; ++c)
+        pixel = (pixel << 8) | static_cast<uint32_t>((sums[x * 4 + c] + area / 2) / area);
+      out[x] = pixel;
     }
   }
-  return taps;
 }
 
 }  // namespace
 
 Image scaleArea(const Image& src, Size to) {
   if (src.empty() || to.empty()) return Image();
-  const auto across = axisTaps(src.width, to.width);
-  const auto down = axisTaps(src.height, to.height);
-
-  // Horizontal pass into exact integer sums (at most 255 * src.width per channel).
-  const size_t tw = static_cast<size_t>(to.width);
-  std::vector<uint32_t> rows(tw * static_cast<size_t>(src.height) * 4);
-  for (int32_t y = 0; y < src.height; ++y) {
-    const uint32_t* in = src.row(y);
-    uint32_t* out = &rows[static_cast<size_t>(y) * tw * 4];
-    for (size_t x = 0; x < tw; ++x, out += 4) {
-      const Taps& tap = across[x];
-      for (size_t i = 0; i < tap.weights.size(); ++i) {
-        const uint32_t p = in[static_cast<size_t>(tap.first) + i], w = tap.weights[i];
-        out[0] += (p >> 24) * w;
-        out[1] += ((p >> 16) & 0xFF) * w;
-        out[2] += ((p >> 8) & 0xFF) * w;
-        out[3] += (p & 0xFF) * w;
-      }
-    }
-  }
-
-  // Vertical pass; each channel divided once by the whole area, rounded to nearest.
+  const AxisTaps across = axisTaps(src.width, to.width);
+  const AxisTaps down = axisTaps(src.height, to.height);
   Image result(to.width, to.height);
   const uint64_t area = static_cast<uint64_t>(src.width) * static_cast<uint64_t>(src.height);
-  for (int32_t y = 0; y < to.height; ++y) {
-    const Taps& tap = down[static_cast<size_t>(y)];
-    uint32_t* out = result.row(y);
-    for (size_t x = 0; x < tw; ++x) {
-      uint64_t sum[4] = {0, 0, 0, 0};
-      for (size_t i = 0; i < tap.weights.size(); ++i) {
-        const uint32_t* in = &rows[(static_cast<size_t>(tap.first) + i) * tw * 4 + x * 4];
-        for (int c = 0; c < 4; ++c) sum[c] += static_cast<uint64_t>(in[c]) * tap.weights[i];
-      }
-      uint32_t pixel = 0;
-      for (int c = 0; c < 4; ++c)
-        pixel = (pixel << 8) | static_cast<uint32_t>((sum[c] + area / 2) / area);
-      out[x] = pixel;
-    }
-  }
+  // 32-bit sums (and divisions) whenever they cannot overflow: every picture the engine
+  // decodes is small enough; 64 bits otherwise.
+  if (area * 255 + area / 2 <= UINT32_MAX)
+    scaleRows<uint32_t>(src, across, down, result);
+  else
+    scaleRows<uint64_t>(src, across, down, result);
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "fit.h"
 #include "pixel.h"
 
@@ -59,6 +61,60 @@ TEST(ScaleAreaTest, SameSizeIsAnExactCopyAndEmptyGivesEmpty) {
   EXPECT_EQ(scaleArea(src, {5, 3}).pixels, src.pixels);
   EXPECT_TRUE(scaleArea(src, {0, 3}).empty());
   EXPECT_TRUE(scaleArea(Image(), {4, 4}).empty());
+}
+
+// The definition itself, one target pixel at a time: the overlap of each source pixel
+// with the target pixel, in units of 1/(S*D) per axis, over the whole area.
+Image scaledByDefinition(const Image& src, Size to) {
+  Image out(to.width, to.height);
+  const int64_t sw = src.width, sh = src.height, tw = to.width, th = to.height;
+  const auto overlap = [](int64_t t, int64_t s, int64_t S, int64_t D) {
+    return std::max<int64_t>(0, std::min((t + 1) * S, (s + 1) * D) - std::max(t * S, s * D));
+  };
+  for (int64_t ty = 0; ty < th; ++ty)
+    for (int64_t tx = 0; tx < tw; ++tx) {
+      uint64_t sum[4] = {0, 0, 0, 0};
+      for (int64_t sy = ty * sh / th; sy < sh && sy * th < (ty + 1) * sh; ++sy)
+        for (int64_t sx = tx * sw / tw; sx < sw && sx * tw < (tx + 1) * sw; ++sx) {
+          const uint64_t w = static_cast<uint64_t>(overlap(tx, sx, sw, tw) * overlap(ty, sy, sh, th));
+          const uint32_t p = src.at(static_cast<int32_t>(sx), static_cast<int32_t>(sy));
+          for (int c = 0; c < 4; ++c) sum[c] += ((p >> (24 - 8 * c)) & 0xFF) * w;
+        }
+      const uint64_t area = static_cast<uint64_t>(sw * sh);
+      uint32_t pixel = 0;
+      for (int c = 0; c < 4; ++c) pixel = (pixel << 8) | static_cast<uint32_t>((sum[c] + area / 2) / area);
+      out.at(static_cast<int32_t>(tx), static_cast<int32_t>(ty)) = pixel;
+    }
+  return out;
+}
+
+// Down, up, one axis each way, prime sizes whose seams never line up, single rows and
+// columns, and the program's own fits (the fish at 96 and 192 dpi, the stick at 3x).
+TEST(ScaleAreaTest, MatchesTheDefinitionAtEverySize) {
+  struct Case { Size from, to; };
+  const Case cases[] = {
+      {{762, 544}, {104, 74}}, {{762, 544}, {208, 148}}, {{500, 500}, {600, 600}},
+      {{97, 89}, {13, 11}},    {{13, 11}, {97, 89}},     {{50, 7}, {7, 50}},
+      {{1, 40}, {3, 9}},       {{40, 1}, {9, 3}},        {{31, 29}, {31, 30}},
+      {{5, 5}, {1, 1}},        {{2, 3}, {200, 1}},
+  };
+  std::mt19937 random(7);
+  for (const Case& c : cases) {
+    Image src(c.from.width, c.from.height);
+    for (uint32_t& p : src.pixels) {
+      const uint32_t v = static_cast<uint32_t>(random());
+      p = premultiply(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24);
+    }
+    EXPECT_EQ(scaleArea(src, c.to).pixels, scaledByDefinition(src, c.to).pixels)
+        << c.from.width << "x" << c.from.height << " to " << c.to.width << "x" << c.to.height;
+  }
+}
+
+// Above about 16.8 million source pixels the sums no longer fit in 32 bits.
+TEST(ScaleAreaTest, AHugePictureStaysExact) {
+  const Image src(4200, 4100, 0xFFFFFFFFu);
+  const Image out = scaleArea(src, {3, 2});
+  EXPECT_EQ(out.pixels, std::vector<uint32_t>(6, 0xFFFFFFFFu));
 }
 
 TEST(InkBoundsTest, CoversEveryPixelWithAlpha) {
