@@ -97,12 +97,15 @@ bool decodeInto(const uint8_t* data, size_t size, Image& image, Reader& reader) 
   return ok;
 }
 
-// RGBA bytes in place to premultiplied 0xAARRGGBB words.
+// RGBA bytes in place to premultiplied 0xAARRGGBB words. Pictures are mostly clear or
+// solid, whose pixels need no arithmetic.
 void premultiplyRgba(Image& image) {
   for (uint32_t& word : image.pixels) {
     uint8_t c[4];
     std::memcpy(c, &word, 4);
-    word = premultiply(c[0], c[1], c[2], c[3]);
+    const uint32_t a = c[3];
+    const uint32_t argb = a << 24 | uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
+    word = a == 0 ? 0 : a == 255 ? argb : (argb & 0xFF000000u) | (scalePixel(argb, a) & 0x00FFFFFFu);
   }
 }
 

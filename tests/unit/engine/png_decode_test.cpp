@@ -25,6 +25,19 @@ TEST(PngDecodeTest, RgbaComesOutPremultiplied) {
   EXPECT_EQ(png.image.pixels[2], 0u);
 }
 
+// Every alpha against channels at the ends and in between, each pixel exactly as the
+// engine's own premultiplication makes it.
+TEST(PngDecodeTest, EveryAlphaPremultipliesExactly) {
+  std::vector<uint32_t> colours;
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t v : {0u, 1u, 127u, 128u, 200u, 254u, 255u})
+      colours.push_back(a << 24 | v << 16 | (255 - v) << 8 | (v * 7 & 0xFF));
+  const DecodedPng png = decode(encodePng(rgbaPicture(7, 256, colours)));
+  ASSERT_TRUE(png.ok) << png.error;
+  for (size_t i = 0; i < colours.size(); ++i)
+    ASSERT_EQ(png.image.pixels[i], premultiplied(colours[i])) << std::hex << colours[i];
+}
+
 TEST(PngDecodeTest, InterlacedDecodesTheSame) {
   PngPicture p = rgbaPicture(3, 2, kColours);
   const DecodedPng plain = decode(encodePng(p));
