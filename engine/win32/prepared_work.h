@@ -1,7 +1,7 @@
-// Start-up work the engine begins before the host window exists, each piece on a worker
-// thread of its own, while the program's thread waits for the platform to bring the
-// window up: a picture decoded and fitted into its box, a label's font warmed up. The
-// creation of the control takes the result and waits for it if it must.
+// Start-up work the engine begins before the host window exists, on its work-ahead
+// thread, while the program's thread waits for the platform to bring the window up: a
+// picture decoded and fitted into its box, a label's font warmed up. The creation of the
+// control takes the result, waiting for it (or doing it) if it must.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "fit.h"
 #include "gdi_text_rasterizer.h"
 #include "text_rasterizer.h"
-#include "worker_thread.h"
+#include "work_ahead.h"
 
 namespace exui::win32 {
 
@@ -41,7 +41,7 @@ class PreparedPicture final : public PreparedWork {
   std::vector<uint8_t> png_;
   Size box_;
   std::optional<FittedPicture> fitted_;
-  WorkerThread worker_;  // last: joined before the results above go
+  AheadWork worker_;  // last: done or dropped before the results above go
 };
 
 class PreparedText final : public PreparedWork {
@@ -59,7 +59,7 @@ class PreparedText final : public PreparedWork {
   std::u16string text_;
   FontSpec font_;
   std::unique_ptr<GdiTextRasterizer> rasterizer_;
-  WorkerThread worker_;  // last: joined before the results above go
+  AheadWork worker_;  // last: done or dropped before the results above go
 };
 
 }  // namespace exui::win32
