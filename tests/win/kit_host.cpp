@@ -82,6 +82,12 @@ int runScene(const std::vector<std::wstring>& args) {
     std::fprintf(stderr, "kit_host: %s\n", kit_host::utf8(error).c_str());
     return 2;
   }
+  // A library the process has loaded before the engine, as another program's code might.
+  wchar_t first[MAX_PATH];
+  if (GetEnvironmentVariableW(L"KIT_HOST_LOAD_FIRST", first, MAX_PATH) && !LoadLibraryW(first)) {
+    kit_host::printLine(L"cannot load " + std::wstring(first));
+    return 1;
+  }
   kit::Kit kit(kit::loadEngine(merit::programDirectory(merit::win32::modulePath())));
   if (!kit.hasEngine()) {
     kit_host::printLine(L"no engine");

@@ -1,13 +1,16 @@
 """The engine under what could end the program: pictures whose decoding or scaling cannot
-be allocated (the export reports a failure instead of letting the exception through), and
+be allocated (the export reports a failure instead of letting the exception through, also
+with a shared libgcc loaded in the process before the engine), and
 handlers that destroy the host's last control or rebind themselves while their event is
 delivered."""
 import shutil
 import unittest
 
+from harness import bench as benchmod
 from harness.engine_helpers import CLICK, DOWN, KIT_HOST, HostCase, solid, write_blank_png
 
 ON_PICTURE = (40, 40)
+SHARED_LIBGCC = benchmod.WIN_DIR / "libgcc_s_dw2-1.dll"
 # A text too long for the string's own buffer: it lives on the heap, and reads back as
 # garbage once freed.
 HELD_TEXT = "what-the-handler-holds-0123456789-abcdefghijklmnopqrstuvwxyz"
@@ -33,7 +36,7 @@ class EngineSafety(HostCase):
         self.park_pointer()
         self.brown = self.picture("brown.png", 80, 80, solid((120, 70, 30, 255)))
 
-    def test_pictures_that_cannot_be_allocated_fail_alone(self):
+    def allocation_failures_fail_alone(self, env=None):
         huge = self.host_dir / "huge.png"
         if not huge.exists():
             write_blank_png(huge, 8192, 8192)  # 64 Mpixels: 256 MiB decoded
@@ -46,7 +49,7 @@ class EngineSafety(HostCase):
             items += ["picture", f"p{i}", f"C:\\{self.host_dir.name}\\{name}", 0, 0, side, side,
                       0, 255, 1]
         items += ["picture", "ok", self.brown, 0, 0, 80, 80, 0, 255, 1]
-        run = self.start_host("client", 346, 239, *items)
+        run = self.start_host("client", 346, 239, *items, env=env)
         lines = run.lines()
         for i, (name, _, _) in enumerate(cases):
             with self.subTest(name):
@@ -56,6 +59,16 @@ class EngineSafety(HostCase):
         run.click(ON_PICTURE)
         run.wait_event("ok", CLICK)
         self.assertTrue(run.program.running())
+
+    def test_pictures_that_cannot_be_allocated_fail_alone(self):
+        self.allocation_failures_fail_alone()
+
+    def test_a_shared_libgcc_in_the_process_leaves_the_engine_its_own_unwinder(self):
+        # Had the engine handed its unwind tables to the libgcc it found loaded, the
+        # allocation's exception would find no handler and end the host.
+        shutil.copy2(SHARED_LIBGCC, self.host_dir / SHARED_LIBGCC.name)
+        self.allocation_failures_fail_alone(
+            env={"KIT_HOST_LOAD_FIRST": f"C:\\{self.host_dir.name}\\{SHARED_LIBGCC.name}"})
 
     def test_handler_may_destroy_the_hosts_last_control(self):
         run = self.start_host("client", 346, 239,
