@@ -46,6 +46,9 @@ bool readHeader(png_structp png, png_infop info, Reader* reader, uint32_t* width
   // (an oversized chunk is then skipped with a warning), nor may thousands of them pile up.
   png_set_chunk_malloc_max(png, 1u << 20);
   png_set_chunk_cache_max(png, 64);
+  // The chunks' CRCs guard the data as stored; zlib's own sum over every decoded byte
+  // would take a quarter of the decoding on top.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
   // Let mutated bytes reach the decoder instead of stopping at the checksums.
   png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
