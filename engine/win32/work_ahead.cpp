@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <deque>
+#include <vector>
 
 namespace exui::win32 {
 
@@ -20,7 +20,7 @@ using Piece = AheadWork::Piece;
 // The pieces not yet begun, and whether a thread is there to take them; all under one lock.
 SRWLOCK lock = SRWLOCK_INIT;
 CONDITION_VARIABLE pieceDone = CONDITION_VARIABLE_INIT;
-std::deque<std::shared_ptr<Piece>> waiting;
+std::vector<std::shared_ptr<Piece>> waiting;  // oldest first: a few at a time
 bool threadRunning = false;
 
 class Locked {
@@ -58,7 +58,7 @@ DWORD WINAPI runWaiting(void* module) {
         break;
       }
       next = std::move(waiting.front());
-      waiting.pop_front();
+      waiting.erase(waiting.begin());
       next->state = Piece::State::Running;
     }
     runPiece(*next);
