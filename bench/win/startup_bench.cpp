@@ -1,12 +1,12 @@
 // Where Sandalby's start-up goes, one step at a time, in a fresh process: the time before
 // main (Wine's loader), loading the engine, the screen's size (under Wine the first
 // question about the screen starts the display driver), starting the work begun ahead on
-// the engine's threads (both pictures decoded and fitted, the labels' font warmed up), the
-// host window (the work ahead runs meanwhile), the controls (collecting that work), the
-// first frame (with the first text in the CJK font) and a later full repaint. It does what
-// MeritProgram does, in the same order. Two other runs time parts alone, each in a fresh
-// process: "pictures" (decode and scale of each picture with the engine's code) and
-// "text" (the first text in the labels' font). Prints one line of JSON of milliseconds.
+// the engine's work-ahead thread (both pictures decoded and fitted, the labels' font warmed
+// up), the host window (the work ahead runs meanwhile), the controls (collecting that
+// work), the first frame (with the first text in the CJK font) and a later full repaint.
+// It does what MeritProgram does, in the same order. Two other runs time parts alone, each
+// in a fresh process: "pictures" (decode and scale of each picture with the engine's code)
+// and "text" (the first text in the labels' font). Prints one line of JSON of milliseconds.
 #include <windows.h>
 
 #include <cstdio>

@@ -93,7 +93,7 @@ def rows(r):
                  "engineLoad": "loading the engine",
                  "screen": "the screen's size (the first question starts Wine's display "
                            "driver)",
-                 "prepare": "starting the work ahead (pictures, font) on the engine's threads",
+                 "prepare": "starting the work ahead (pictures, font) on the engine's work-ahead thread",
                  "window": "the host window and its hidden owner (the work ahead runs "
                            "meanwhile)",
                  "controls": "the controls, collecting the pictures and the font",

@@ -71,12 +71,13 @@ typedef struct ExuiBinding {
   ExuiPrepared prepared;      // work begun ahead for this control, or null (see below)
 } ExuiBinding;
 
-// Start-up work begun before the host window exists, each piece on a thread of the
+// Start-up work begun before the host window exists, piece after piece on a thread of the
 // engine's own, so that it overlaps the platform's work of bringing the window up. The
 // creation whose binding names it takes it, whether the creation succeeds or not, and
-// waits for it if it is not done; the control is then made and drawn exactly as without
-// it (work that does not fit the creation, a box of another size say, is done again
-// there). Work that no creation takes is let go with DropPrepared, which waits for it.
+// waits for it if it is not done (doing it itself if it has not begun); the control is
+// then made and drawn exactly as without it (work that does not fit the creation, a box of
+// another size say, is done again there). Work that no creation takes is let go with
+// DropPrepared, which drops it if it has not begun and waits for it otherwise.
 // PrepareControl_PictureBoxEx(png, size, width, height): copies the PNG, then decodes it
 // and fits it into a box of width x height device pixels.
 typedef ExuiPrepared(EXUI_CALL* ExuiPreparePictureFn)(const uint8_t* png, uint32_t pngSize,

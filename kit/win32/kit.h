@@ -103,9 +103,9 @@ class Kit {
                                      const ExuiBinding& binding,
                                      PreparedWork prepared = PreparedWork());
 
-  // Work begun ahead of the host window on the engine's threads, for a control that is to
-  // be created at `dpi`: nothing when the engine is missing or cannot do it. The PNG is
-  // copied; the box is the control's rectangle in layout units.
+  // Work begun ahead of the host window on the engine's work-ahead thread, for a control
+  // that is to be created at `dpi`: nothing when the engine is missing or cannot do it. The
+  // PNG is copied; the box is the control's rectangle in layout units.
   PreparedWork preparePicture(const uint8_t* png, uint32_t pngSize, LayoutRect rect,
                               int32_t dpi);
   PreparedWork prepareText(std::u16string_view text, std::u16string_view fontFace,

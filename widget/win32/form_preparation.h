@@ -1,5 +1,5 @@
 // What the engine can begin for the form's controls before the host window exists, on
-// threads of its own while the platform brings the window up: both pictures decoded and
+// a thread of its own while the platform brings the window up: both pictures decoded and
 // fitted into their boxes, and the labels' font warmed up for the text the first frame
 // shows. The window's thread hands each piece to its control's creation.
 #pragma once
