@@ -39,8 +39,17 @@ SoundThread::SoundThread(std::unique_ptr<SoundService> service,
     : launcher_(std::move(launcher)) {
   if (!service || !launcher_ || !lock) return;
   state_ = std::make_shared<State>(std::move(service), std::move(lock));
-  std::shared_ptr<State> shared = state_;
-  running_ = launcher_->launch([shared] { serve(shared); });
+}
+
+bool SoundThread::started() {
+  // The thread starts with the first request: nothing before it (the window's start-up,
+  // the first frame) pays for a thread it does not need.
+  if (!launchTried_ && state_ && !stopAsked_) {
+    launchTried_ = true;
+    std::shared_ptr<State> shared = state_;
+    running_ = launcher_->launch([shared] { serve(shared); });
+  }
+  return running_;
 }
 
 SoundThread::~SoundThread() {
@@ -49,7 +58,7 @@ SoundThread::~SoundThread() {
 }
 
 void SoundThread::post(std::u16string_view path, bool play) {
-  if (!running_) return;
+  if (!started()) return;
   std::u16string request(path);
   Held held(*state_->lock);
   if (state_->stopping) return;
@@ -62,9 +71,10 @@ void SoundThread::load(std::u16string_view path) { post(path, false); }
 void SoundThread::play(std::u16string_view path) { post(path, true); }
 
 bool SoundThread::stop(uint32_t timeoutMs) {
+  const bool firstStop = !stopAsked_;
+  stopAsked_ = true;  // no thread starts after a stop
   if (!running_) return true;
-  if (!stopAsked_) {
-    stopAsked_ = true;
+  if (firstStop) {
     Held held(*state_->lock);
     const bool gaveUp = state_->stopping;
     state_->stopping = true;

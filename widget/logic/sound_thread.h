@@ -54,7 +54,7 @@ class SoundThread {
   static constexpr uint32_t kStopTimeoutMs = 3000;
 
   // Without any of the three (a thread or a lock that could not be had) the program is
-  // silent: requests are dropped.
+  // silent: requests are dropped. The thread is started by the first request.
   SoundThread(std::unique_ptr<SoundService> service, std::unique_ptr<ThreadLauncher> launcher,
               std::unique_ptr<RequestLock> lock);
   SoundThread(const SoundThread&) = delete;
@@ -71,10 +71,12 @@ class SoundThread {
  private:
   struct State;
   static void serve(const std::shared_ptr<State>& state);
+  bool started();
   void post(std::u16string_view path, bool play);
 
   std::shared_ptr<State> state_;
   std::unique_ptr<ThreadLauncher> launcher_;
+  bool launchTried_ = false;
   bool running_ = false;
   bool stopAsked_ = false;
 };

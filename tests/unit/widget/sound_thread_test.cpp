@@ -34,6 +34,7 @@ struct Stage {
   bool waitThrows = false;   // waitForWork() cannot wait
   int waits = 0;             // waitForWork() calls
   bool launchFails = false;
+  int launches = 0;          // threads asked for
   bool serviceGone = false;  // the service's destructor ran
   std::thread::id goneOn;    // on this thread
   std::thread::id servedOn;
@@ -98,6 +99,7 @@ class NativeLauncher final : public ThreadLauncher {
  public:
   explicit NativeLauncher(std::shared_ptr<Stage> stage) : stage_(std::move(stage)) {}
   bool launch(std::function<void()> body) override {
+    ++stage_->launches;
     if (stage_->launchFails) return false;
     std::thread([body = std::move(body), stage = stage_]() mutable {
       body();
@@ -206,12 +208,13 @@ TEST(SoundThread, AServiceThatCannotWaitEndsTheThreadInsteadOfSpinning) {
   auto stage = std::make_shared<Stage>();
   stage->waitThrows = true;
   auto thread = makeThread(stage);
+  thread->load(u"first");  // starts the thread, which then has nothing to do but wait
   ASSERT_TRUE(stage->waitFor([&] { return stage->threadEnded; }));
   EXPECT_EQ(stage->waits, 1);
   EXPECT_TRUE(stage->serviceGone);
   thread->play(u"later");
   EXPECT_TRUE(thread->stop(5000));
-  EXPECT_TRUE(stage->calls.empty());
+  EXPECT_EQ(stage->calls, std::vector<std::string>{"load first"});
   EXPECT_EQ(stage->waits, 1);
 }
 
@@ -234,6 +237,25 @@ TEST(SoundThread, WithoutAThreadOrALockTheProgramIsSilent) {
 
 // A device that hangs in its closing must hold up only the sound thread, which a bounded
 // stop gives up on; so the thread closes the service itself before it ends.
+// Start-up pays for no thread: the first request starts the one thread, and a stop
+// before any request has none to end.
+TEST(SoundThread, TheFirstRequestStartsTheOnlyThread) {
+  auto stage = std::make_shared<Stage>();
+  auto thread = makeThread(stage);
+  EXPECT_EQ(stage->launches, 0);
+  thread->load(u"a");
+  thread->play(u"b");
+  thread->play(u"c");
+  ASSERT_TRUE(stage->waitFor([&] { return !stage->calls.empty() && stage->calls.back() == "play c"; }));
+  EXPECT_EQ(stage->launches, 1);
+  ASSERT_TRUE(thread->stop(5000));
+
+  auto unused = makeThread(stage);
+  EXPECT_TRUE(unused->stop(0));
+  unused->play(u"after stop");
+  EXPECT_EQ(stage->launches, 1) << "nothing started for a thread stopped before its first request";
+}
+
 TEST(SoundThread, TheServiceIsClosedOnTheSoundThreadBeforeStopReturns) {
   auto stage = std::make_shared<Stage>();
   auto thread = makeThread(stage);
