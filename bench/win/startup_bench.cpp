@@ -14,7 +14,7 @@
 #include <string>
 
 #include "bench_clock.h"
-#include "fit.h"
+#include "fitted_png.h"
 #include "form_layout.h"
 #include "form_preparation.h"
 #include "kit.h"
@@ -22,7 +22,6 @@
 #include "merit_widget.h"
 #include "merit_window.h"
 #include "module_path.h"
-#include "png_decode.h"
 #include "program_directory.h"
 #include "quiet_window_events.h"
 #include "resource_ids.h"
@@ -38,9 +37,8 @@ double decodeAndScale(HINSTANCE instance, int resource, exui::Rect box) {
   HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
   if (!loaded) return -1;
   const auto* data = static_cast<const uint8_t*>(LockResource(loaded));
-  const exui::DecodedPng png = exui::decodePng(data, SizeofResource(instance, found));
-  const exui::Image scaled = exui::scaleArea(png.image, exui::fitInto(png.image.size(), box).size());
-  return scaled.empty() ? -1 : nowMs() - start;
+  const auto fitted = exui::decodeFitted(data, SizeofResource(instance, found), box.size());
+  return !fitted || fitted->scaled.empty() ? -1 : nowMs() - start;
 }
 
 // The engine's first text, done here first: a font like the labels' and one line drawn

@@ -23,8 +23,6 @@ Rect fitInto(Size picture, Rect box) {
   return {left, top, left + static_cast<int32_t>(w), top + static_cast<int32_t>(h)};
 }
 
-namespace {
-
 // The source pixels each target pixel covers along an axis, with their overlaps. Target
 // pixel t spans [t*S, (t+1)*S) and source pixel s spans [s*D, (s+1)*D) in units of
 // 1/(S*D) of the axis, so the overlaps are whole numbers summing to S. Target t takes the
@@ -36,6 +34,8 @@ struct AxisTaps {
   size_t count(size_t t) const { return begin[t + 1] - begin[t]; }
   size_t widest = 0;  // the most source pixels one target pixel covers
 };
+
+namespace {
 
 AxisTaps axisTaps(int32_t sourceLength, int32_t targetLength) {
   const int64_t S = sourceLength, D = targetLength;
@@ -78,55 +78,73 @@ void sumAcross(const uint32_t* in, const AxisTaps& across, uint32_t* out) {
   }
 }
 
-// The rows summed down: Sum is wide enough for 255 * the whole area plus half of it.
-template <typename Sum>
-void scaleRows(const Image& src, const AxisTaps& across, const AxisTaps& down, Image& result) {
-  const size_t tw = across.first.size(), channels = tw * 4;
-  const Sum area = static_cast<Sum>(src.width) * static_cast<Sum>(src.height);
+}  // namespace
+
+// 32-bit sums (and divisions) whenever they cannot overflow, 255 * the whole area plus
+// half of it: every picture the engine decodes is small enough; 64 bits otherwise.
+AreaScaler::AreaScaler(Size from, Size to)
+    : from_(from),
+      area_(from.empty() ? 0 : static_cast<uint64_t>(from.width) * static_cast<uint64_t>(from.height)),
+      narrow_(area_ * 255 + area_ / 2 <= UINT32_MAX) {
+  if (from.empty() || to.empty()) return;
+  across_ = std::make_unique<AxisTaps>(axisTaps(from.width, to.width));
+  down_ = std::make_unique<AxisTaps>(axisTaps(from.height, to.height));
+  result_ = Image(to.width, to.height);
   // Target rows take source rows in order and share at most the ones at their seams, so
   // the rows summed across are kept in a ring as deep as the most one target row takes.
-  const size_t depth = down.widest;
-  std::vector<uint32_t> ring(depth * channels);
-  std::vector<Sum> sums(channels);
-  int32_t summed = 0;  // source rows summed across so far
-  for (int32_t y = 0; y < result.height; ++y) {
-    const size_t ty = static_cast<size_t>(y);
-    const int32_t first = down.first[ty];
-    const size_t count = down.count(ty);
-    for (; summed < first + static_cast<int32_t>(count); ++summed)
-      sumAcross(src.row(summed), across, &ring[static_cast<size_t>(summed) % depth * channels]);
-    std::fill(sums.begin(), sums.end(), Sum{0});
-    for (size_t i = 0; i < count; ++i) {
-      const uint32_t* row = &ring[(static_cast<size_t>(first) + i) % depth * channels];
-      const Sum w = down.weights[down.begin[ty] + i];
-      for (size_t c = 0; c < channels; ++c) sums[c] += static_cast<Sum>(row[c]) * w;
-    }
-    // Each channel divided once by the whole area, rounded to nearest.
-    uint32_t* out = result.row(y);
-    for (size_t x = 0; x < tw; ++x) {
-      uint32_t pixel = 0;
-      for (size_t c = 0; c < 4; ++c)
-        pixel = (pixel << 8) | static_cast<uint32_t>((sums[x * 4 + c] + area / 2) / area);
-      out[x] = pixel;
-    }
+  const size_t channels = static_cast<size_t>(to.width) * 4;
+  ring_.resize(down_->widest * channels);
+  if (narrow_)
+    narrowSums_.resize(channels);
+  else
+    wideSums_.resize(channels);
+}
+
+AreaScaler::~AreaScaler() = default;
+
+void AreaScaler::addRow(const uint32_t* row) {
+  if (!across_ || added_ >= from_.height) return;
+  const size_t channels = static_cast<size_t>(result_.width) * 4;
+  sumAcross(row, *across_, &ring_[static_cast<size_t>(added_) % down_->widest * channels]);
+  ++added_;
+  // Every target row whose last source row this was is complete.
+  for (; emitted_ < result_.height; ++emitted_) {
+    const size_t ty = static_cast<size_t>(emitted_);
+    if (down_->first[ty] + static_cast<int32_t>(down_->count(ty)) > added_) break;
+    if (narrow_)
+      sumDown(narrowSums_);
+    else
+      sumDown(wideSums_);
   }
 }
 
-}  // namespace
+template <typename Sum>
+void AreaScaler::sumDown(std::vector<Sum>& sums) {
+  const size_t ty = static_cast<size_t>(emitted_), tw = static_cast<size_t>(result_.width);
+  const size_t channels = tw * 4, first = static_cast<size_t>(down_->first[ty]);
+  std::fill(sums.begin(), sums.end(), Sum{0});
+  for (size_t i = 0, n = down_->count(ty); i < n; ++i) {
+    const uint32_t* row = &ring_[(first + i) % down_->widest * channels];
+    const Sum w = down_->weights[down_->begin[ty] + i];
+    for (size_t c = 0; c < channels; ++c) sums[c] += static_cast<Sum>(row[c]) * w;
+  }
+  // Each channel divided once by the whole area, rounded to nearest.
+  const Sum area = static_cast<Sum>(area_);
+  uint32_t* out = result_.row(emitted_);
+  for (size_t x = 0; x < tw; ++x) {
+    uint32_t pixel = 0;
+    for (size_t c = 0; c < 4; ++c)
+      pixel = (pixel << 8) | static_cast<uint32_t>((sums[x * 4 + c] + area / 2) / area);
+    out[x] = pixel;
+  }
+}
+
+Image AreaScaler::take() { return std::move(result_); }
 
 Image scaleArea(const Image& src, Size to) {
-  if (src.empty() || to.empty()) return Image();
-  const AxisTaps across = axisTaps(src.width, to.width);
-  const AxisTaps down = axisTaps(src.height, to.height);
-  Image result(to.width, to.height);
-  const uint64_t area = static_cast<uint64_t>(src.width) * static_cast<uint64_t>(src.height);
-  // 32-bit sums (and divisions) whenever they cannot overflow: every picture the engine
-  // decodes is small enough; 64 bits otherwise.
-  if (area * 255 + area / 2 <= UINT32_MAX)
-    scaleRows<uint32_t>(src, across, down, result);
-  else
-    scaleRows<uint64_t>(src, across, down, result);
-  return result;
+  AreaScaler scaler(src.size(), to);
+  for (int32_t y = 0; y < src.height; ++y) scaler.addRow(src.row(y));
+  return scaler.take();
 }
 
 Rect inkBounds(const Image& image) {

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "pixel.h"
@@ -72,38 +73,10 @@ bool readHeader(png_structp png, png_infop info, Reader* reader, uint32_t* width
   return true;
 }
 
-bool readRows(png_structp png, png_bytepp rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_read_image(png, rows);
-  png_read_end(png, nullptr);  // checks the rest of the stream, keeps none of it
-  return true;
-}
-
-bool decodeInto(const uint8_t* data, size_t size, Image& image, Reader& reader) {
-  if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
-    std::snprintf(reader.error, sizeof reader.error, "not a PNG file");
-    return false;
-  }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  bool ok = false;
-  uint32_t width = 0, height = 0;
-  if (info != nullptr && readHeader(png, info, &reader, &width, &height)) {
-    image = Image(static_cast<int32_t>(width), static_cast<int32_t>(height));
-    std::vector<png_bytep> rows(height);
-    for (uint32_t y = 0; y < height; ++y)
-      rows[y] = reinterpret_cast<png_bytep>(image.row(static_cast<int32_t>(y)));
-    ok = readRows(png, rows.data());
-  }
-  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-  return ok;
-}
-
 // RGBA bytes in place to premultiplied 0xAARRGGBB words. Pictures are mostly clear or
 // solid, whose pixels need no arithmetic.
-void premultiplyRgba(Image& image) {
-  for (uint32_t& word : image.pixels) {
+void premultiplyRgba(uint32_t* pixels, size_t count) {
+  for (uint32_t& word : std::span(pixels, count)) {
     uint8_t c[4];
     std::memcpy(c, &word, 4);
     const uint32_t a = c[3];
@@ -112,7 +85,85 @@ void premultiplyRgba(Image& image) {
   }
 }
 
+bool readImage(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);  // checks the rest of the stream, keeps none of it
+  return true;
+}
+
+// One row buffer for the whole picture; each row goes to the sink as soon as it is read.
+bool readRowByRow(png_structp png, uint32_t* row, Size size, PngRowSink& sink) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (int32_t y = 0; y < size.height; ++y) {
+    png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+    premultiplyRgba(row, static_cast<size_t>(size.width));
+    sink.row(row);
+  }
+  png_read_end(png, nullptr);
+  return true;
+}
+
+// libpng's structures, freed however the decoding ends (an allocation that throws too).
+class PngRead {
+ public:
+  explicit PngRead(Reader& reader)
+      : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning)),
+        info_(png_ ? png_create_info_struct(png_) : nullptr) {}
+  PngRead(const PngRead&) = delete;
+  PngRead& operator=(const PngRead&) = delete;
+  ~PngRead() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  png_structp png_;
+  png_infop info_;
+};
+
+bool isPng(const uint8_t* data, size_t size, Reader& reader) {
+  if (data != nullptr && size >= 8 && png_sig_cmp(data, 0, 8) == 0) return true;
+  std::snprintf(reader.error, sizeof reader.error, "not a PNG file");
+  return false;
+}
+
+// The whole picture, premultiplied.
+bool decodeInto(const uint8_t* data, size_t size, Image& image, Reader& reader) {
+  if (!isPng(data, size, reader)) return false;
+  const PngRead read(reader);
+  uint32_t width = 0, height = 0;
+  if (!read.info() || !readHeader(read.png(), read.info(), &reader, &width, &height)) return false;
+  image = Image(static_cast<int32_t>(width), static_cast<int32_t>(height));
+  std::vector<png_bytep> rows(height);
+  for (uint32_t y = 0; y < height; ++y)
+    rows[y] = reinterpret_cast<png_bytep>(image.row(static_cast<int32_t>(y)));
+  if (!readImage(read.png(), rows.data())) return false;
+  premultiplyRgba(image.pixels.data(), image.pixels.size());
+  return true;
+}
+
 }  // namespace
+
+bool decodePngRows(const uint8_t* data, size_t size, PngRowSink& sink) {
+  Reader reader{data, size, 0, {}};
+  if (!isPng(data, size, reader)) return false;
+  const PngRead read(reader);
+  uint32_t width = 0, height = 0;
+  if (!read.info() || !readHeader(read.png(), read.info(), &reader, &width, &height)) return false;
+  const Size picture{static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  if (png_get_interlace_type(read.png(), read.info()) != PNG_INTERLACE_NONE) {
+    // Each pass of an interlaced picture fills every row again: it is decoded whole.
+    Image image;
+    Reader again{data, size, 0, {}};
+    if (!decodeInto(data, size, image, again)) return false;
+    sink.begin(picture);
+    for (int32_t y = 0; y < picture.height; ++y) sink.row(image.row(y));
+    return true;
+  }
+  std::vector<uint32_t> row(width);
+  sink.begin(picture);
+  return readRowByRow(read.png(), row.data(), picture, sink);
+}
 
 DecodedPng decodePng(const uint8_t* data, size_t size) {
   DecodedPng out;
@@ -123,7 +174,6 @@ DecodedPng decodePng(const uint8_t* data, size_t size) {
     out.error = reader.error;
     return out;
   }
-  premultiplyRgba(out.image);
   out.ok = true;
   return out;
 }

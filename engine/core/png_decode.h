@@ -26,4 +26,19 @@ struct DecodedPng {
 // std::bad_alloc, which the engine's exports turn into their error result.
 DecodedPng decodePng(const uint8_t* data, size_t size);
 
+// Where decodePngRows puts the picture: its size once, then its rows in order, each
+// premultiplied and valid only during the call.
+class PngRowSink {
+ public:
+  virtual ~PngRowSink() = default;
+  virtual void begin(Size picture) = 0;
+  virtual void row(const uint32_t* pixels) = 0;
+};
+
+// The same pixels as decodePng, a row at a time, without the whole picture in memory
+// (an interlaced one, whose passes fill every row again, is decoded whole first). False
+// on any error, after which the rows given so far are garbage; what the sink throws goes
+// through.
+bool decodePngRows(const uint8_t* data, size_t size, PngRowSink& sink);
+
 }  // namespace exui

@@ -1,12 +1,13 @@
 #include "scene.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "control.h"
 #include "fill_mask.h"
 #include "fit.h"
+#include "fitted_png.h"
 #include "pixel.h"
-#include "png_decode.h"
 #include "rotate.h"
 
 namespace exui {
@@ -71,12 +72,13 @@ void Scene::prepare(Control& c) {
   FittedPicture fitted;
   if (s.prefitted && s.prefitted->box == box.size()) {
     fitted = std::move(*s.prefitted);
+  } else if (s.picture.empty() && !s.encodedPicture.empty()) {
+    // Fitted straight from the PNG, the full size never whole in memory.
+    std::optional<FittedPicture> decoded =
+        decodeFitted(s.encodedPicture.data(), s.encodedPicture.size(), box.size());
+    fitted = decoded ? std::move(*decoded) : fitPicture(Image(), box.size());
   } else {
-    Image decoded;
-    if (s.picture.empty() && !s.encodedPicture.empty()) {
-      decoded = decodePng(s.encodedPicture.data(), s.encodedPicture.size()).image;
-    }
-    fitted = fitPicture(decoded.empty() ? s.picture : decoded, box.size());
+    fitted = fitPicture(s.picture, box.size());
   }
   s.prefitted.reset();
   c.fitted = fitted.place;

@@ -1,6 +1,6 @@
 #include "prepared_work.h"
 
-#include "png_decode.h"
+#include "fitted_png.h"
 
 namespace exui::win32 {
 
@@ -9,8 +9,7 @@ PreparedPicture::PreparedPicture(std::vector<uint8_t> png, Size box)
 
 void PreparedPicture::work() noexcept {
   try {
-    const DecodedPng decoded = decodePng(png_.data(), png_.size());
-    if (decoded.ok) fitted_ = fitPicture(decoded.image, box_);
+    fitted_ = decodeFitted(png_.data(), png_.size(), box_);
   } catch (...) {
     fitted_.reset();  // a picture too large for memory fails as it would at creation
   }

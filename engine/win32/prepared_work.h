@@ -24,8 +24,8 @@ class PreparedWork {
 
 class PreparedPicture final : public PreparedWork {
  public:
-  // Decodes png and fits it into a box of `box`'s size. Only the fitted picture is kept:
-  // the full-size one goes as soon as it has been scaled.
+  // Decodes png and fits it into a box of `box`'s size. Only the fitted picture is made:
+  // the full size is never whole in memory.
   PreparedPicture(std::vector<uint8_t> png, Size box);
 
   // Waits for the work. Whether the PNG decoded (and could be scaled).
