@@ -1,8 +1,7 @@
 // Start-up work the engine does ahead, all on one thread of its own, piece after piece in
-// the order it was handed over. One busy thread beside the program's takes less from the
-// platform's work on that thread than one per piece would, and costs one thread's start.
-// A piece not yet begun when it is waited for is done by the waiter itself, so nobody
-// waits behind work they do not need.
+// the order it was handed over: one thread's start instead of one per piece, and a single
+// busy thread beside the program's. A piece not yet begun when it is waited for is done
+// by the waiter itself, so nobody waits behind work they do not need.
 #pragma once
 
 #include <functional>
