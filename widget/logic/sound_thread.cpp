@@ -41,15 +41,14 @@ SoundThread::SoundThread(std::unique_ptr<SoundService> service,
   state_ = std::make_shared<State>(std::move(service), std::move(lock));
 }
 
-bool SoundThread::started() {
+void SoundThread::started() {
   // The thread starts with the first request: nothing before it (the window's start-up,
   // the first frame) pays for a thread it does not need.
-  if (!launchTried_ && state_ && !stopAsked_) {
+  if (!launchTried_) {
     launchTried_ = true;
     std::shared_ptr<State> shared = state_;
     running_ = launcher_->launch([shared] { serve(shared); });
   }
-  return running_;
 }
 
 SoundThread::~SoundThread() {
@@ -58,13 +57,20 @@ SoundThread::~SoundThread() {
 }
 
 void SoundThread::post(std::u16string_view path, bool play) {
-  if (!started()) return;
+  if (!state_ || stopAsked_) return;
   std::u16string request(path);
-  Held held(*state_->lock);
-  if (state_->stopping) return;
-  (play ? state_->play : state_->load) = std::move(request);
-  // Under the lock, so the thread cannot have closed the service in the meantime.
-  state_->service->wake();
+  {
+    Held held(*state_->lock);
+    if (state_->stopping) return;
+    (play ? state_->play : state_->load) = std::move(request);
+    // Under the lock, so the thread cannot have closed the service in the meantime.
+    if (running_) {
+      state_->service->wake();
+      return;
+    }
+  }
+  // The first request is in place before the thread starts, which serves it first.
+  started();
 }
 
 void SoundThread::load(std::u16string_view path) { post(path, false); }
