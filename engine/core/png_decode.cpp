@@ -127,19 +127,24 @@ bool isPng(const uint8_t* data, size_t size, Reader& reader) {
   return false;
 }
 
-// The whole picture, premultiplied.
+// The whole picture of a PNG whose header has been read, premultiplied, into an image of
+// its size.
+bool readWhole(png_structp png, Image& image) {
+  std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+  for (int32_t y = 0; y < image.height; ++y)
+    rows[static_cast<size_t>(y)] = reinterpret_cast<png_bytep>(image.row(y));
+  if (!readImage(png, rows.data())) return false;
+  premultiplyRgba(image.pixels.data(), image.pixels.size());
+  return true;
+}
+
 bool decodeInto(const uint8_t* data, size_t size, Image& image, Reader& reader) {
   if (!isPng(data, size, reader)) return false;
   const PngRead read(reader);
   uint32_t width = 0, height = 0;
   if (!read.info() || !readHeader(read.png(), read.info(), &reader, &width, &height)) return false;
   image = Image(static_cast<int32_t>(width), static_cast<int32_t>(height));
-  std::vector<png_bytep> rows(height);
-  for (uint32_t y = 0; y < height; ++y)
-    rows[y] = reinterpret_cast<png_bytep>(image.row(static_cast<int32_t>(y)));
-  if (!readImage(read.png(), rows.data())) return false;
-  premultiplyRgba(image.pixels.data(), image.pixels.size());
-  return true;
+  return readWhole(read.png(), image);
 }
 
 }  // namespace
@@ -153,9 +158,8 @@ bool decodePngRows(const uint8_t* data, size_t size, PngRowSink& sink) {
   const Size picture{static_cast<int32_t>(width), static_cast<int32_t>(height)};
   if (png_get_interlace_type(read.png(), read.info()) != PNG_INTERLACE_NONE) {
     // Each pass of an interlaced picture fills every row again: it is decoded whole.
-    Image image;
-    Reader again{data, size, 0, {}};
-    if (!decodeInto(data, size, image, again)) return false;
+    Image image(picture.width, picture.height);
+    if (!readWhole(read.png(), image)) return false;
     sink.begin(picture);
     for (int32_t y = 0; y < picture.height; ++y) sink.row(image.row(y));
     return true;

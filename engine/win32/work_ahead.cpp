@@ -82,6 +82,12 @@ void startThread() {
   threadRunning = false;  // the pieces are done by whoever waits for them
 }
 
+// With the lock held: returns once the thread has done piece.
+void waitUntilDone(const Piece& piece) {
+  while (piece.state != Piece::State::Done)
+    SleepConditionVariableSRW(&pieceDone, &lock, INFINITE, 0);
+}
+
 }  // namespace
 
 AheadWork::AheadWork(std::function<void()> work) : piece_(std::make_shared<Piece>()) {
@@ -98,16 +104,14 @@ AheadWork::AheadWork(std::function<void()> work) : piece_(std::make_shared<Piece
 
 AheadWork::~AheadWork() {
   const Locked held;
-  if (takeWaiting(piece_)) return;
-  while (piece_->state != Piece::State::Done) SleepConditionVariableSRW(&pieceDone, &lock, INFINITE, 0);
+  if (!takeWaiting(piece_)) waitUntilDone(*piece_);
 }
 
 void AheadWork::wait() {
   {
     const Locked held;
     if (!takeWaiting(piece_)) {
-      while (piece_->state != Piece::State::Done)
-        SleepConditionVariableSRW(&pieceDone, &lock, INFINITE, 0);
+      waitUntilDone(*piece_);
       return;
     }
     piece_->state = Piece::State::Running;

@@ -41,7 +41,7 @@ SoundThread::SoundThread(std::unique_ptr<SoundService> service,
   state_ = std::make_shared<State>(std::move(service), std::move(lock));
 }
 
-void SoundThread::started() {
+void SoundThread::startOnce() {
   // The thread starts with the first request: nothing before it (the window's start-up,
   // the first frame) pays for a thread it does not need.
   if (!launchTried_) {
@@ -70,7 +70,7 @@ void SoundThread::post(std::u16string_view path, bool play) {
     }
   }
   // The first request is in place before the thread starts, which serves it first.
-  started();
+  startOnce();
 }
 
 void SoundThread::load(std::u16string_view path) { post(path, false); }

@@ -71,7 +71,7 @@ class SoundThread {
  private:
   struct State;
   static void serve(const std::shared_ptr<State>& state);
-  void started();
+  void startOnce();
   void post(std::u16string_view path, bool play);
 
   std::shared_ptr<State> state_;
