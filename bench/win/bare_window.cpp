@@ -8,6 +8,9 @@
 //   steps       the same, then prints how long its start-up steps took (JSON, milliseconds:
 //               before main, the screen's size (which starts Wine's display driver), the
 //               window, the first frame) and ends;
+//   owned-steps the same steps with the window made as Sandalby's is, owned by a hidden tool
+//               window (so that it has no taskbar button) and with the program's icons in
+//               its class: what the platform charges for that window;
 //   play FILE   plays the sound once the way the knock does (the memory of the sound stack);
 //   timer MS    runs a timer with an empty handler (the idle cost of a timer that ticks).
 // Nothing beyond user32 and gdi32 is linked, so the plain start-up loads no more than that;
@@ -18,6 +21,7 @@
 #include <string>
 
 #include "bench_clock.h"
+#include "resource_ids.h"
 
 namespace {
 
@@ -102,8 +106,13 @@ void applyOption(HWND window, const std::wstring& commandLine) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) {
   const double beforeMain = sinceProcessCreationMs(), started = nowMs();
-  const bool steps = commandLine && std::wstring(commandLine) == L"steps";
-  drawsText = steps || (commandLine && std::wstring(commandLine) == L"text");
+  const std::wstring option = commandLine ? commandLine : L"";
+  const bool owned = option == L"owned-steps";
+  const bool steps = owned || option == L"steps";
+  drawsText = steps || option == L"text";
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+  const double screen = nowMs();
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof cls;
   cls.lpfnWndProc = windowProc;
@@ -111,12 +120,27 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) 
   cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   cls.lpszClassName = L"SandalbyBareWindow";
+  HWND owner = nullptr;
+  if (owned) {
+    const auto icon = [instance](int size) {
+      return static_cast<HICON>(
+          LoadImageW(instance, MAKEINTRESOURCEW(IDI_SANDALBY), IMAGE_ICON, size, size, 0));
+    };
+    cls.hIcon = icon(32);
+    cls.hIconSm = icon(16);
+    WNDCLASSEXW ownerClass{};
+    ownerClass.cbSize = sizeof ownerClass;
+    ownerClass.lpfnWndProc = DefWindowProcW;
+    ownerClass.hInstance = instance;
+    ownerClass.lpszClassName = L"SandalbyBareOwner";
+    if (!RegisterClassExW(&ownerClass)) return 1;
+    owner = CreateWindowExW(WS_EX_TOOLWINDOW, ownerClass.lpszClassName, L"", WS_POPUP, 0, 0, 0,
+                            0, nullptr, nullptr, instance, nullptr);
+    if (!owner) return 1;
+  }
   if (!RegisterClassExW(&cls)) return 1;
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-  const double screen = nowMs();
   HWND window = CreateWindowExW(0, cls.lpszClassName, L"", kStyle, left, top, kWidth, kHeight,
-                                nullptr, nullptr, instance, nullptr);
+                                owner, nullptr, instance, nullptr);
   if (!window) return 1;
   const double created = nowMs();
   ShowWindow(window, show);

@@ -58,7 +58,8 @@ FAIR_STEPS = ("beforeMain", "screen", "window", "firstFrame")
 
 def _steps(bench, runs):
     """Medians of each step of start-up, and of the parts timed alone; then the same steps
-    of the fair reference (under "fair")."""
+    of the fair reference (under "fair") and of the fair reference with its window made as
+    the program's is, owned by a hidden window and with the icons (under "owned")."""
     def run(exe, *args):
         result = bench.wine(exe, *args, cwd=exe.parent)
         lines = result.stdout.decode("utf-8", "replace").strip().splitlines()
@@ -66,13 +67,15 @@ def _steps(bench, runs):
             raise benchmod.BenchError(f"{exe.name} {args} failed ({result.returncode})")
         return json.loads(lines[-1])
 
-    samples, fair = [], []
+    samples, fair, owned = [], [], []
     for _ in range(runs):
         steps = programs.STARTUP_BENCH
         samples.append({**run(steps), **run(steps, "pictures"), **run(steps, "text")})
         fair.append(run(programs.BARE, "steps"))
+        owned.append(run(programs.BARE, "owned-steps"))
     medians = {k: statistics.median(s[k] for s in samples) for k in (*STEPS, *APART)}
     medians["fair"] = {k: statistics.median(s[k] for s in fair) for k in FAIR_STEPS}
+    medians["owned"] = {k: statistics.median(s[k] for s in owned) for k in FAIR_STEPS}
     return medians
 
 

@@ -104,13 +104,16 @@ def rows(r):
             out.append((f"4. Start-up step: {name}", _ms(st[key]),
                         f"{100 * st[key] / total:.0f} % of {_ms(total)} (median of 5)", "—", "—",
                         "—"))
-        if "fair" in st:
-            fair = st["fair"]
-            out.append(("4. Start-up steps of the fair reference: before main / the screen's "
-                        "size / the window / the first frame",
-                        " / ".join(_ms(fair[k]) for k in fair),
-                        f"{_ms(sum(fair.values()))} in all (bare_window.exe steps, median of 5)",
-                        "—", "—", "—"))
+        for key, which, how in (("fair", "the fair reference", "steps"),
+                                ("owned", "the fair reference with the program's window "
+                                          "(a hidden owner, the icons)", "owned-steps")):
+            if key in st:
+                ref = st[key]
+                out.append((f"4. Start-up steps of {which}: before main / the screen's "
+                            "size / the window / the first frame",
+                            " / ".join(_ms(ref[k]) for k in ref),
+                            f"{_ms(sum(ref.values()))} in all (bare_window.exe {how}, "
+                            "median of 5)", "—", "—", "—"))
         out.append(("4. Start-up parts alone: fish / stick picture, first text",
                     f"{_ms(st['fishPicture'])} / {_ms(st['stickPicture'])}, "
                     f"{_ms(st['firstText'])}", "each in a fresh process", "—", "—", "—"))
