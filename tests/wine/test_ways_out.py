@@ -2,7 +2,9 @@
 with a working one: "退出" from the menu, Escape, Alt+F4 and the close button, each right
 after a knock, once with a working device (the recorder) and once with one whose writes
 block for good (a pipe that nobody reads, full). Exit code 0 each time. The times are
-compared within this run, way by way, not against a fixed figure."""
+compared within this run, way by way, not against a fixed figure. The knock sound is a
+long one, so the device is still being written to when each way out is taken, and its
+samples alone overfill the pipe however late its reader starts."""
 import sys
 import time
 import unittest
@@ -20,6 +22,10 @@ HANGING_READER = Path(__file__).resolve().parent / "harness" / "hanging_reader.p
 MARGIN = 1.5
 # Ends of the process waited for; a way out that waits on the device would pass it.
 END_TIMEOUT = 30
+# Seconds of the knock sound: its samples (44.1 kHz, 16-bit) are several times a whole
+# pipe's 64 KiB, so the writes block even when the reader could not shrink the pipe
+# (it can only while the pipe holds less than the page it asks for).
+SOUND_SECONDS = 3.0
 
 
 class TwoDeviceBench(sc.RecorderBench):
@@ -59,9 +65,9 @@ class WaysOut(sc.RecorderProgramCase):
         self.bench.key({"Escape": "Escape", "Alt+F4": "alt+F4"}[name])
         return taken
 
-    def time_way_out(self, name, device):
+    def time_way_out(self, name, device, exe):
         self.bench.use(device)
-        program, window = self.start()
+        program, window = self.start(exe)
         heard = len(self.bench.onsets())
         click_fish(self.bench, window)
         self.bench.wait_knock_played(device, heard)
@@ -71,12 +77,20 @@ class WaysOut(sc.RecorderProgramCase):
         self.assertEqual(code, 0, f"{name} with the {device} device")
         return took
 
+    def install_long_sound(self):
+        folder = self.folder("WaysOut")
+        exe = self.bench.install(folder, with_sound=False)
+        wav = sc.tone_wav(self.temp_folder() / "long.wav", seconds=SOUND_SECONDS)
+        sc.mp3(wav, folder / benchmod.SOUND.name)
+        return exe
+
     def test_each_way_out_is_as_quick_with_a_hanging_device(self):
+        exe = self.install_long_sound()
         figures = []
         for name in ("退出", "Escape", "Alt+F4", "close button"):
             with self.subTest(name):
-                working = self.time_way_out(name, "working")
-                hanging = self.time_way_out(name, "hanging")
+                working = self.time_way_out(name, "working", exe)
+                hanging = self.time_way_out(name, "hanging", exe)
                 figures.append(f"{name}: {working * 1000:.0f} ms working, "
                                f"{hanging * 1000:.0f} ms hanging")
                 self.assertLess(hanging, working + MARGIN,

@@ -1,6 +1,7 @@
 """The reading end of a sound device that stops returning: ALSA's file device pipes the
-samples into this process, which never reads them. Once the pipe (shrunk to one page) is
-full, every write of the player blocks, as with a driver whose hardware has stalled.
+samples into this process, which never reads them. Once the pipe (shrunk to one page, when
+it still holds less than that as the reader starts) is full, every write of the player
+blocks, as with a driver whose hardware has stalled.
 
 Usage: hanging_reader.py MARKER. Writes MARKER once the pipe is full (the player is stuck
 from then on: a write that does not fit whole waits, so "full" is more than half the pipe,
