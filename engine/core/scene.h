@@ -24,8 +24,9 @@ struct ControlSettings {
   // The PNG the picture came from. When given, the full-size picture is let go once it
   // has been scaled to its box and decoded again only if the box changes size.
   std::vector<uint8_t> encodedPicture;
-  // The picture already fitted (on a worker thread, ahead of the creation); used when it
-  // was fitted into a box of this one's size, otherwise fitted anew.
+  // The picture already fitted (ahead of the creation on the work-ahead thread, or by the
+  // creation itself); used when it was fitted into a box of this one's size, otherwise
+  // fitted anew.
   std::optional<FittedPicture> prefitted;
   std::u16string text;         // shown text (labels)
   std::string title;           // the title bytes as the program wrote them (labels)

@@ -15,9 +15,9 @@
 
 #include "code_page_936.h"
 #include "exui_abi.h"
+#include "fitted_png.h"
 #include "host_surface.h"
 #include "prepared_work.h"
-#include "png_decode.h"
 
 namespace {
 
@@ -119,9 +119,10 @@ ExuiControl create(ControlKind kind, ExuiHostWindow host, int32_t left, int32_t 
         settings.prefitted = ahead->takeFitted();
         settings.encodedPicture = ahead->takePng();
       } else {
-        exui::DecodedPng png = exui::decodePng(given, binding->pictureSize);
-        if (!png.ok) return nullptr;
-        settings.picture = std::move(png.image);
+        // As the work ahead does it: fitted straight from the PNG, never whole at full size.
+        settings.prefitted =
+            exui::decodeFitted(given, binding->pictureSize, settings.bounds.size());
+        if (!settings.prefitted) return nullptr;
         settings.encodedPicture.assign(given, given + binding->pictureSize);
       }
     }

@@ -235,8 +235,6 @@ TEST(SoundThread, WithoutAThreadOrALockTheProgramIsSilent) {
   }
 }
 
-// A device that hangs in its closing must hold up only the sound thread, which a bounded
-// stop gives up on; so the thread closes the service itself before it ends.
 // Start-up pays for no thread: the first request starts the one thread, and a stop
 // before any request has none to end.
 TEST(SoundThread, TheFirstRequestStartsTheOnlyThread) {
@@ -256,6 +254,8 @@ TEST(SoundThread, TheFirstRequestStartsTheOnlyThread) {
   EXPECT_EQ(stage->launches, 1) << "nothing started for a thread stopped before its first request";
 }
 
+// A device that hangs in its closing must hold up only the sound thread, which a bounded
+// stop gives up on; so the thread closes the service itself before it ends.
 TEST(SoundThread, TheServiceIsClosedOnTheSoundThreadBeforeStopReturns) {
   auto stage = std::make_shared<Stage>();
   auto thread = makeThread(stage);
