@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace merit {
+namespace bench {
 
-bool playMciSound(SoundCommandSink& sink, std::u16string_view path, std::u16string_view alias,
+bool playMciSound(sound::SoundCommandSink& sink, std::u16string_view path, std::u16string_view alias,
                   int32_t wait) {
   // Each command is one text of its own, released once it has been sent.
   {
@@ -12,11 +12,11 @@ bool playMciSound(SoundCommandSink& sink, std::u16string_view path, std::u16stri
     close += alias;
     sink.sendSoundCommand(close);
   }
-  sink.sendSoundCommand(mciOpenCommand(path, alias));
+  sink.sendSoundCommand(sound::mciOpenCommand(path, alias));
   std::u16string play = u"play ";
   play += alias;
   if (wait == 1) play += u" wait";
   return sink.sendSoundCommand(play) == 0;
 }
 
-}  // namespace merit
+}  // namespace bench

@@ -7,11 +7,11 @@
 
 #include "sound_command.h"
 
-namespace merit {
+namespace bench {
 
 // A wait flag of 1 makes the play wait for the sound's end; any other value does not.
 // Returns true when the play command returned 0; the other results are ignored.
-bool playMciSound(SoundCommandSink& sink, std::u16string_view path, std::u16string_view alias,
+bool playMciSound(sound::SoundCommandSink& sink, std::u16string_view path, std::u16string_view alias,
                   int32_t wait);
 
-}  // namespace merit
+}  // namespace bench

@@ -10,7 +10,7 @@
 
 #include "bench_clock.h"
 #include "close_open_play.h"
-#include "command_string_sound.h"
+#include "command_string_player.h"
 #include "merit_program.h"
 #include "system_sound.h"
 
@@ -67,10 +67,10 @@ int wmain(int argc, wchar_t** argv) {
   const Stats knock = time(runs, [&] { program.widget().knock(); });
   pump(300);
   // The two ways of driving the device, each on this thread so its own cost is seen.
-  merit::win32::SystemSound system;
-  const Stats reopen = time(runs, [&] { merit::playMciSound(system, path, u"每次", 0); });
-  merit::CommandStringSound reused(u"复用");
-  const Stats reuse = time(runs, [&] { reused.play(system, system, path); });
+  sound::win32::SystemSound system;
+  const Stats reopen = time(runs, [&] { bench::playMciSound(system, path, u"每次", 0); });
+  sound::CommandStringPlayer reused(u"复用");
+  const Stats reuse = time(runs, [&] { reused.play(system, path); });
 
   std::printf("{");
   print("knock", knock, false);

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "bench_clock.h"
-#include "acm_sound_decoder.h"
-#include "command_string_sound.h"
+#include "system_decoder.h"
+#include "command_string_player.h"
 #include "knock_sound_service.h"
-#include "output_device.h"
+#include "system_output_device.h"
 #include "sound_thread.h"
 #include "system_sound.h"
 #include "win32_threads.h"
@@ -32,11 +32,11 @@ constexpr int kHeight = 264;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 // The old player on a thread of its own, as the program drove it.
-class CommandStringService final : public merit::SoundService {
+class CommandStringService final : public sound::SoundService {
  public:
   CommandStringService() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
   void load(std::u16string_view) override {}
-  void play(std::u16string_view path) override { sound_.play(system_, system_, path); }
+  void play(std::u16string_view path) override { sound_.play(system_, path); }
   void waitForWork() override {
     const HANDLE wake = wake_.get();
     while (MsgWaitForMultipleObjects(1, &wake, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
@@ -48,15 +48,15 @@ class CommandStringService final : public merit::SoundService {
 
  private:
   winapi::UniqueKernelHandle wake_;
-  merit::win32::SystemSound system_;
-  merit::CommandStringSound sound_{u"木鱼"};
+  sound::win32::SystemSound system_;
+  sound::CommandStringPlayer sound_{u"木鱼"};
 };
 
 // The decoded sound written to the device from its start at each click, the rest as the
 // device has room; closed when it has ended unless kept open.
 class DecodedSound {
  public:
-  DecodedSound(merit::sound::PcmSound sound, merit::win32::DeviceKind kind, bool keepOpen)
+  DecodedSound(sound::PcmSound sound, sound::win32::DeviceKind kind, bool keepOpen)
       : sound_(std::move(sound)), device_(event_.get(), {kind, false, 0}), keepOpen_(keepOpen) {
     device_.open(format());  // ready for the first click, as the program is
   }
@@ -78,7 +78,7 @@ class DecodedSound {
   }
 
  private:
-  merit::sound::PcmFormat format() const { return {sound_.sampleRate, sound_.channels}; }
+  sound::PcmFormat format() const { return {sound_.sampleRate, sound_.channels}; }
   void feed() {
     while (at_ < sound_.frames()) {
       const auto taken = device_.write(sound_.samples.data() + at_ * sound_.channels,
@@ -88,16 +88,16 @@ class DecodedSound {
     }
   }
 
-  merit::sound::PcmSound sound_;
+  sound::PcmSound sound_;
   winapi::UniqueKernelHandle event_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-  merit::win32::OutputDevice device_;
+  sound::win32::SystemOutputDevice device_;
   bool keepOpen_;
   size_t at_ = 0;
   bool playing_ = false;
 };
 
 std::unique_ptr<DecodedSound> device;
-std::unique_ptr<merit::SoundThread> commandString;
+std::unique_ptr<sound::SoundThread> commandString;
 std::u16string soundPath;
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -122,7 +122,7 @@ int decodeTimes(const std::wstring& file, int times) {
   std::vector<int16_t> piece;
   for (int i = 0; i < times; ++i) {
     const double start = nowMs();
-    merit::OpenedSound opened = merit::win32::AcmSoundDecoder().open(path);
+    sound::OpenedSound opened = sound::win32::SystemDecoder().open(path);
     if (!opened.stream) return 1;
     piece.resize(size_t{8192} * opened.stream->format().channels);
     frames = 0;
@@ -163,16 +163,16 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring file = std::wstring(directory) + L"\\木鱼.mp3";
   soundPath.assign(file.begin(), file.end());
   if (mode == L"mci") {
-    commandString = std::make_unique<merit::SoundThread>(
+    commandString = std::make_unique<sound::SoundThread>(
         std::make_unique<CommandStringService>(),
-        std::make_unique<merit::win32::Win32ThreadLauncher>(),
-        std::make_unique<merit::win32::SrwRequestLock>());
+        std::make_unique<sound::win32::Win32ThreadLauncher>(),
+        std::make_unique<sound::win32::SrwRequestLock>());
   } else {
     const bool keepOpen = mode.ends_with(L"-open");
-    const merit::win32::DeviceKind kind = mode.starts_with(L"wasapi")
-                                              ? merit::win32::DeviceKind::Wasapi
-                                              : merit::win32::DeviceKind::WaveOut;
-    if (auto sound = merit::win32::AcmSoundDecoder().decode(soundPath)) {
+    const sound::win32::DeviceKind kind = mode.starts_with(L"wasapi")
+                                              ? sound::win32::DeviceKind::Wasapi
+                                              : sound::win32::DeviceKind::WaveOut;
+    if (auto sound = sound::win32::SystemDecoder().decode(soundPath)) {
       device = std::make_unique<DecodedSound>(std::move(*sound), kind, keepOpen);
     }
   }

@@ -18,7 +18,7 @@
 #include "form_layout.h"
 #include "form_preparation.h"
 #include "kit.h"
-#include "knock_sound_service.h"
+#include "knock_sound.h"
 #include "merit_widget.h"
 #include "merit_window.h"
 #include "module_path.h"
@@ -26,7 +26,6 @@
 #include "quiet_window_events.h"
 #include "resource_ids.h"
 #include "win32_form.h"
-#include "win32_threads.h"
 #include "window_dpi.h"
 
 namespace {
@@ -117,10 +116,8 @@ int wmain(int argc, wchar_t** argv) {
                             layout::kWindowHeight, noEvents);
   step("window");
   kit.setDpi(static_cast<int32_t>(winapi::windowDpi(window.handle())));
-  SoundThread sound(std::make_unique<win32::KnockSoundService>(),
-                    std::make_unique<win32::Win32ThreadLauncher>(),
-                    std::make_unique<win32::SrwRequestLock>());
-  win32::Win32Form form(instance, window.handle(), kit, directory, sound);
+  const std::unique_ptr<sound::KnockSound> knockSound = sound::makeKnockSound();
+  win32::Win32Form form(instance, window.handle(), kit, directory, *knockSound);
   MeritWidget widget(form);
   form.createControls(&prepared);
   widget.bindFishEvents(kit.events(), form.handleOf(ControlName::Fish));

@@ -18,11 +18,11 @@
 
 namespace {
 
-using namespace merit::sound;
+using namespace sound;
 
 // A codec that takes its input in odd bites, holds output back and gives it on later calls,
 // so that the loop's feeding, draining and cutting run over every file.
-class HoldingCodec final : public SoundConverter {
+class HoldingCodec final : public Codec {
  public:
   explicit HoldingCodec(uint16_t channels) : channels_(channels) {}
   std::optional<Step> convert(std::span<const uint8_t> input, bool last,
@@ -42,12 +42,12 @@ class HoldingCodec final : public SoundConverter {
   size_t calls_ = 0, held_ = 0;
 };
 
-class FuzzCodecs final : public SystemCodecs {
+class FuzzCodecs final : public Codecs {
  public:
-  std::unique_ptr<SoundConverter> mpegAudio(const MpegFrameHeader& header) override {
+  std::unique_ptr<Codec> mpegAudio(const MpegFrameHeader& header) override {
     return std::make_unique<HoldingCodec>(header.channels);
   }
-  std::unique_ptr<SoundConverter> waveCodec(const WaveFormat& format) override {
+  std::unique_ptr<Codec> waveCodec(const WaveFormat& format) override {
     if (format.channels > 2) return nullptr;
     return std::make_unique<HoldingCodec>(format.channels);
   }

@@ -17,7 +17,7 @@
 #include "module_path.h"
 #include "program_directory.h"
 #include "quiet_window_events.h"
-#include "sound_thread.h"
+#include "knock_sound.h"
 #include "win32_form.h"
 
 namespace {
@@ -29,6 +29,12 @@ FILE* logFile = nullptr;
   std::fflush(logFile);
   throw std::runtime_error(what);
 }
+
+struct SilentSound final : sound::KnockSound {
+  void load(std::u16string_view) override {}
+  void play(std::u16string_view) override {}
+  bool stop(uint32_t) override { return true; }
+};
 
 struct ThrowingEvents final : merit::win32::QuietWindowEvents {
   bool ticked = false;
@@ -55,7 +61,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) 
   win32::MeritWindow window(instance, layout::centredLeft(GetSystemMetrics(SM_CXSCREEN)),
                             layout::centredTop(GetSystemMetrics(SM_CYSCREEN)),
                             layout::kWindowWidth, layout::kWindowHeight, events);
-  SoundThread silent(nullptr, nullptr, nullptr);
+  SilentSound silent;
   win32::Win32Form form(instance, window.handle(), kit, directory, silent);
   if (!form.createControls()) return 1;
   int clicks = 0;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "acm_sound_decoder.h"
+#include "system_decoder.h"
 #include "wide_text.h"
 #include "win32_handle.h"
 
@@ -23,8 +23,8 @@ int wmain(int argc, wchar_t** argv) {
   LARGE_INTEGER start{}, end{}, frequency{};
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  merit::win32::AcmSoundDecoder decoder;
-  merit::OpenedSound opened = decoder.open(winapi::fromWide(argv[1]));
+  sound::win32::SystemDecoder decoder;
+  sound::OpenedSound opened = decoder.open(winapi::fromWide(argv[1]));
   winapi::UniqueKernelHandle out;
   if (argc >= 3 && std::wstring(argv[2]) != L"-") {
     out.reset(winapi::fileHandle(CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -35,7 +35,7 @@ int wmain(int argc, wchar_t** argv) {
   const bool contend = argc >= 4 && std::wstring(argv[3]) == L"contend";
   int writerKeptOut = -1, deleted = -1;
   if (opened.stream) {
-    const merit::sound::PcmFormat format = opened.stream->format();
+    const sound::PcmFormat format = opened.stream->format();
     rate = format.sampleRate;
     channels = format.channels;
     // Pieces of the size a device buffer asks for.

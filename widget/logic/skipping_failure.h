@@ -1,5 +1,5 @@
-// Runs one step whose failure must go no further than the step: the knock's sound request,
-// a request served by the sound thread. Whatever it throws ends here.
+// Runs one step whose failure must go no further than the step: the knock's sound request
+// or one text. Whatever it throws ends here.
 #pragma once
 
 namespace merit {

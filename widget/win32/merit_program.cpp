@@ -5,11 +5,10 @@
 #include "engine_api.h"
 #include "form_layout.h"
 #include "form_preparation.h"
-#include "knock_sound_service.h"
+#include "knock_sound.h"
 #include "module_path.h"
 #include "program_directory.h"
 #include "wide_text.h"
-#include "win32_threads.h"
 #include "window_dpi.h"
 
 namespace merit::win32 {
@@ -19,17 +18,6 @@ namespace {
 void reportFailure(const std::wstring& chinese, const std::wstring& english) {
   const std::wstring text = chinese + L"，程序无法运行。\n" + L"Sandalby cannot run: " + english;
   MessageBoxW(nullptr, text.c_str(), L"Sandalby", MB_OK | MB_ICONERROR);
-}
-
-// Without its service or its thread the program runs silent.
-std::unique_ptr<SoundThread> makeSoundThread() {
-  std::unique_ptr<SoundService> service;
-  try {
-    service = std::make_unique<KnockSoundService>();
-  } catch (...) {
-  }
-  return std::make_unique<SoundThread>(std::move(service), std::make_unique<Win32ThreadLauncher>(),
-                                       std::make_unique<SrwRequestLock>());
 }
 
 }  // namespace
@@ -71,7 +59,7 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
   window_->place(layout::centredLeft(screenWidth, outer.cx),
                  layout::centredTop(screenHeight, outer.cy), outer.cx, outer.cy);
   window_->fitClient(clientForDpi(dpi));
-  sound_ = makeSoundThread();
+  sound_ = sound::makeKnockSound();
   form_ = std::make_unique<Win32Form>(instance, window_->handle(), *kit_, directory, *sound_);
   widget_ = std::make_unique<MeritWidget>(*form_);
   // Without the engine every kind of control has shown its warning by now; a control the

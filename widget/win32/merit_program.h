@@ -14,7 +14,7 @@
 #include "merit_accessible.h"
 #include "merit_widget.h"
 #include "merit_window.h"
-#include "sound_thread.h"
+#include "knock_sound.h"
 #include "win32_form.h"
 
 namespace merit::win32 {
@@ -56,7 +56,7 @@ class MeritProgram final : private MeritWindow::Events {
   static constexpr uint32_t kSoundEndMs = 250;
 
   std::optional<int> exitCode_;
-  std::unique_ptr<SoundThread> sound_;  // outlives the form that asks it for the knock
+  std::unique_ptr<sound::KnockSound> sound_;  // outlives the form that asks it for the knock
   // The client area in layout units, fixed once: every DPI's is this scaled.
   layout::Extent clientArea_;
   std::unique_ptr<kit::Kit> kit_;

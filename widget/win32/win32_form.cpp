@@ -21,7 +21,7 @@ const uint16_t* utf16(const std::u16string& s) {
 }  // namespace
 
 Win32Form::Win32Form(HINSTANCE instance, HWND window, kit::Kit& kit,
-                     std::u16string programDirectory, SoundThread& sound)
+                     std::u16string programDirectory, sound::KnockSound& sound)
     : instance_(instance),
       window_(window),
       kit_(kit),

@@ -14,7 +14,7 @@
 #include "kit.h"
 #include "menu_model.h"
 #include "merit_form.h"
-#include "sound_thread.h"
+#include "knock_sound.h"
 #include "timer_rule.h"
 
 namespace merit::win32 {
@@ -22,7 +22,7 @@ namespace merit::win32 {
 class Win32Form final : public MeritForm {
  public:
   Win32Form(HINSTANCE instance, HWND window, kit::Kit& kit, std::u16string programDirectory,
-            SoundThread& sound);
+            sound::KnockSound& sound);
   Win32Form(const Win32Form&) = delete;
   Win32Form& operator=(const Win32Form&) = delete;
 
@@ -81,7 +81,7 @@ class Win32Form final : public MeritForm {
                                               kit::TimerRule(0)};
   kit::MenuModel menu_{layout::kMenuItems};
   std::u16string counterText_{layout::kCounterText};
-  SoundThread& sound_;
+  sound::KnockSound& sound_;
 };
 
 }  // namespace merit::win32

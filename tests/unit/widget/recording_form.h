@@ -14,10 +14,11 @@
 #include "menu_model.h"
 #include "merit_form.h"
 #include "timer_rule.h"
+#include "utf8_text.h"
 
 namespace merit::testing {
 
-std::string utf8(std::u16string_view text);
+using unit_test::utf8;
 
 // The knock's sound is recorded as the request the program hands to its sound thread.
 class RecordingForm final : public MeritForm {

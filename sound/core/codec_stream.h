@@ -1,0 +1,74 @@
+// The decoder loop: a file's encoded bytes read in pieces through one converter, decoded
+// only as far ahead as read() asks, so that memory stays bounded whatever the file's length.
+// After the last input the converter is asked again until it gives nothing more (codecs
+// hold decoded frames back). The codec's own delay and the encoder's padding are cut off at
+// the start and at the end, and more than two channels are mixed down.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "file_bytes.h"
+#include "pcm_conversion.h"
+#include "codec.h"
+#include "pcm_stream.h"
+
+namespace sound {
+
+struct CodecPlan {
+  uint32_t sampleRate = 0;
+  uint16_t channels = 0;     // of the converter's output
+  uint32_t channelMask = 0;  // its speakers, for the mix-down (0: the usual order)
+  uint64_t begin = 0, end = 0;  // the encoded bytes in the file
+  std::vector<uint8_t> after;   // fed after them (a frame of silence that flushes the codec)
+  size_t inputBlock = 1;        // the input goes in whole blocks, but for the last
+  uint64_t skipFrames = 0;      // decoded frames before the sound's first
+  uint64_t trimFrames = 0;      // decoded frames after its last
+  std::optional<uint64_t> frames;  // the sound's length, when the file says it
+};
+
+class CodecStream final : public PcmStream {
+ public:
+  // Bytes fed at most per step: a few KB of input whatever the codec.
+  static constexpr size_t kInputPiece = 16 * 1024;
+  // Samples taken at most per step (the output room offered to the converter).
+  static constexpr size_t kOutputRoom = 32 * 1024;
+  // Steps after the last input: far more than a codec holding one piece's output needs.
+  static constexpr int kMostDrainSteps = 4096;
+
+  CodecStream(std::unique_ptr<FileBytes> file, std::unique_ptr<Codec> converter,
+                 CodecPlan plan);
+  PcmFormat format() const override;
+  size_t read(int16_t* out, size_t maxFrames) override;
+
+ private:
+  // One step of the converter; ended_ once it is drained (or failed).
+  void decodeMore();
+  void refill();
+  void keep(const int16_t* samples, size_t frames);
+  size_t pendingFrames() const { return (pending_.size() - pendingAt_) / mix_.outChannels(); }
+
+  std::unique_ptr<FileBytes> file_;
+  std::unique_ptr<Codec> converter_;
+  CodecPlan plan_;
+  ChannelMix mix_;
+
+  std::vector<uint8_t> input_;  // fed, not yet taken by the converter
+  size_t held_ = 0;
+  uint64_t next_;           // the file's next byte to read
+  size_t afterGiven_ = 0;   // of plan_.after
+  bool roomFilled_ = false; // the last step filled the output: let the codec give more first
+  bool ended_ = false;
+  int drainSteps_ = 0;      // after the last input: a codec that never runs dry is cut off
+
+  std::vector<int16_t> room_;     // the converter's output
+  std::vector<int16_t> pending_;  // decoded, mixed, not yet read
+  size_t pendingAt_ = 0;
+  uint64_t skipLeft_;
+  uint64_t given_ = 0;  // frames read
+};
+
+}  // namespace sound

@@ -1,0 +1,41 @@
+// The fallback player for a file no decoder of ours reads (an OGG under the sound's name,
+// say): the system's multimedia command-string interface plays whatever it can. Opening a
+// file through it costs tens of milliseconds (a second for the very first), restarting an
+// open one about one, so each knock restarts the open device under the one alias. The
+// file is its owner's to follow: the owner stops this player when the file goes or
+// changes. A device that could not be opened, or stopped playing, is opened again at the
+// next knock. An open device keeps the system's stream and its timers running (hundreds
+// of wake-ups a second under Wine) even when its sound has ended, so the owner asks
+// closeIfEnded() now and then while it plays and the device is closed once it has ended.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "sound_command.h"
+
+namespace sound {
+
+class CommandStringPlayer {
+ public:
+  explicit CommandStringPlayer(std::u16string_view alias) : alias_(alias) {}
+
+  // Returns true when the sound started; failures are silent for the caller.
+  bool play(SoundCommandSink& sink, std::u16string_view path);
+  // Closes the device when its sound is no longer playing; true when it is closed (or was).
+  bool closeIfEnded(SoundCommandSink& sink);
+  bool isOpen() const { return open_; }
+  // Closes the device when one is open.
+  void stop(SoundCommandSink& sink) {
+    if (open_) close(sink);
+  }
+
+ private:
+  void close(SoundCommandSink& sink);
+
+  std::u16string alias_;
+  bool open_ = false;
+};
+
+}  // namespace sound

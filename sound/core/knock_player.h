@@ -1,0 +1,125 @@
+// The knock's sound player. A file of any length plays with bounded memory: its start (the
+// first second or so from its first audible sample) is decoded ahead of the first knock and
+// kept; each knock cuts what plays, queues that start on the output device at once and
+// plays on from a stream of the file opened behind it, decoded piece by piece as the
+// device's queue empties, to the file's end unless the next knock restarts it. The stream
+// for the next knock is opened and brought past the start while the start plays. At rest
+// (from start-up to the first knock, and once the device has closed after the sound) no
+// stream is held, so the file can be replaced while the program runs.
+//
+// The file is looked at on each knock: when its stamp (size, time) changes it is read
+// afresh; gone, it is silence. A file with nothing audible is no sound. A file the decoder
+// cannot read goes to the command-string player (CommandStringPlayer), which plays whatever
+// the system can, when its first bytes name a sound container; a file neither can play is
+// not tried again until its stamp changes.
+//
+// The device stays open for a grace period after the sound has ended (kGraceMs, unless the
+// platform's device is better closed at once), so a knock soon after pays no opening, and
+// is closed then: an open device that has played keeps the system's stream ticking. With no output device the device is tried again at most every
+// kDeviceRetryMs, never per knock: under Wine every failed opening leaks handles.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_string_player.h"
+#include "pcm_sound.h"
+#include "sound_command.h"
+#include "sound_container.h"
+#include "decoder.h"
+#include "output_device.h"
+
+namespace sound {
+
+class MonotonicClock {
+ public:
+  virtual uint64_t milliseconds() const = 0;
+
+ protected:
+  ~MonotonicClock() = default;
+};
+
+class KnockPlayer {
+ public:
+  static constexpr uint64_t kDeviceRetryMs = 3000;
+  static constexpr uint64_t kGraceMs = 1500;
+  // How often the command-string player is asked whether its sound has ended.
+  static constexpr uint64_t kFallbackPollMs = 250;
+  static constexpr uint32_t kStartMs = 1000;
+  static constexpr size_t kPieceFrames = 8192;
+  enum class Source { None, Decoded, Silent, CommandString, Unplayable };
+
+  KnockPlayer(const FileProbe& files, const FileHeads& heads, Decoder& decoder,
+              OutputDevice& device, SoundCommandSink& commands, const MonotonicClock& clock,
+              uint64_t graceMs = kGraceMs)
+      : graceMs_(graceMs),
+        files_(files),
+        heads_(heads),
+        decoder_(decoder),
+        device_(device),
+        commands_(commands),
+        clock_(clock) {}
+  KnockPlayer(const KnockPlayer&) = delete;
+  KnockPlayer& operator=(const KnockPlayer&) = delete;
+
+  // Decodes the sound's start and opens the device ahead of the first knock.
+  void load(std::u16string_view path);
+  // One knock: true when the sound started. Failures are silent for the caller.
+  bool play(std::u16string_view path);
+  // The sound's own work: more samples for the device, the end of the sound, the end of
+  // the grace period. Run on each event of the device and at deadline().
+  void pump();
+  // When pump() has work without an event of the device; nothing: none.
+  std::optional<uint64_t> deadline() const;
+
+  Source source() const { return source_; }
+
+ private:
+  // Brings the sound (or the fallback) up to the file as it is; false: nothing to play.
+  bool follow(std::u16string_view path);
+  // Reads the sound's start from a new stream; false when nothing in it is audible.
+  bool readStart(sound::PcmStream& stream);
+  // Opens the stream the next knock plays on from, past the start.
+  void prepareSpare();
+  bool deviceReady();
+  // Queues what the device takes; false when the device failed.
+  bool feed();
+  bool allQueued() const;
+  size_t startFrames() const { return format_.channels ? start_.size() / format_.channels : 0; }
+  void closeDevice();
+  void deviceFailed();
+  void forget();
+
+  const uint64_t graceMs_;
+  const FileProbe& files_;
+  const FileHeads& heads_;
+  Decoder& decoder_;
+  OutputDevice& device_;
+  SoundCommandSink& commands_;
+  const MonotonicClock& clock_;
+
+  Source source_ = Source::None;
+  std::optional<FileStamp> stamp_;  // of the file source_ stands for
+  std::u16string path_;
+  sound::PcmFormat format_;
+  size_t leadFrames_ = 0;        // quiet frames before the start
+  std::vector<int16_t> start_;   // the sound's start, from its first audible sample
+  bool startIsWhole_ = false;    // the sound ends within its start
+  std::unique_ptr<sound::PcmStream> spare_;    // past the start, for the next knock
+  std::unique_ptr<sound::PcmStream> current_;  // the rest of the sound that plays
+  std::vector<int16_t> piece_;                   // decoded from current_, not yet queued
+  size_t pieceFrames_ = 0, pieceAt_ = 0;
+  size_t startAt_ = 0;  // frames of start_ queued
+  bool playing_ = false;
+  bool deviceOpen_ = false;
+  std::optional<uint64_t> closeAt_;        // the grace period's end
+  std::optional<uint64_t> nextDeviceTry_;
+  std::optional<uint64_t> nextFallbackPoll_;
+  CommandStringPlayer commandString_{u"木鱼"};
+};
+
+}  // namespace sound

@@ -1,0 +1,33 @@
+// The output device as the knock's player drives it: samples queued piece by piece in the
+// sound's own format and played in order, cut at once when the next knock restarts the
+// sound. The device keeps a bounded queue of its own (a few buffers); the player fills it
+// as it empties.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "pcm_stream.h"
+
+namespace sound {
+
+class OutputDevice {
+ public:
+  // Opens the device for sounds of this format (an open device in another format is opened
+  // anew); false when there is no device.
+  virtual bool open(const sound::PcmFormat& format) = 0;
+  // Stops what plays at once and drops what is queued; the device stays open.
+  virtual void cut() = 0;
+  // Queues up to `frames` frames (interleaved) after those queued and returns how many it
+  // took: fewer when its queue is full. Nothing when the device has failed.
+  virtual std::optional<size_t> write(const int16_t* samples, size_t frames) = 0;
+  // Queued samples are still to be heard.
+  virtual bool playing() = 0;
+  virtual void close() = 0;
+
+ protected:
+  ~OutputDevice() = default;
+};
+
+}  // namespace sound

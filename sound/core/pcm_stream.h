@@ -1,0 +1,26 @@
+// A sound decoded piece by piece, so that a file of any length plays with bounded memory:
+// 16-bit PCM with one or two channels, from the first sample the encoder put in to its
+// last (the codecs' delay and the encoder's padding already removed).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sound {
+
+struct PcmFormat {
+  uint32_t sampleRate = 0;
+  uint16_t channels = 0;  // 1 or 2
+  friend bool operator==(const PcmFormat&, const PcmFormat&) = default;
+};
+
+class PcmStream {
+ public:
+  virtual ~PcmStream() = default;
+  virtual PcmFormat format() const = 0;
+  // Writes up to maxFrames frames (interleaved) to out and returns how many it wrote; fewer
+  // only at the end. 0: the sound has ended, or cannot be read further.
+  virtual size_t read(int16_t* out, size_t maxFrames) = 0;
+};
+
+}  // namespace sound

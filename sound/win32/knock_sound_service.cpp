@@ -1,0 +1,41 @@
+#include "knock_sound_service.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace sound::win32 {
+
+KnockSoundService::KnockSoundService()
+    : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      deviceEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      device_(deviceEvent_.get()),
+      player_(system_, system_, decoder_, device_, system_, clock_, device_.graceMs()) {}
+
+void KnockSoundService::waitForWork() {
+  const HANDLE handles[] = {wake_.get(), deviceEvent_.get()};
+  const DWORD count = handles[1] ? 2 : 1;
+  for (;;) {
+    DWORD timeout = INFINITE;
+    if (const std::optional<uint64_t> at = player_.deadline()) {
+      const uint64_t now = clock_.milliseconds();
+      timeout = *at > now ? static_cast<DWORD>(std::min<uint64_t>(*at - now, INFINITE - 1)) : 0;
+    }
+    // The multimedia devices opened here may post to windows of this thread (the sound
+    // stack's own), so the thread keeps its messages moving while it waits.
+    const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, timeout, QS_ALLINPUT);
+    if (woken == WAIT_OBJECT_0) return;
+    if ((woken == WAIT_OBJECT_0 + 1 && count == 2) || woken == WAIT_TIMEOUT) {
+      player_.pump();
+      continue;
+    }
+    if (woken == WAIT_OBJECT_0 + count) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      continue;
+    }
+    // It cannot wait (no event): the sound thread gives up rather than spin.
+    throw std::runtime_error("the sound thread cannot wait");
+  }
+}
+
+}  // namespace sound::win32

@@ -1,0 +1,44 @@
+// What the sound thread runs on Windows: the knock player over the decoder, the output
+// device and the command-string fallback, waiting between requests for the device's own
+// events (room for more samples, the end of a sound), the player's deadlines (the end of
+// the grace period) and the messages of the sound stack's windows.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "knock_player.h"
+#include "system_output_device.h"
+#include "sound_thread.h"
+#include "system_sound.h"
+#include "system_decoder.h"
+#include "win32_handle.h"
+
+namespace sound::win32 {
+
+class TickClock final : public MonotonicClock {
+ public:
+  uint64_t milliseconds() const override { return GetTickCount64(); }
+};
+
+class KnockSoundService final : public SoundService {
+ public:
+  KnockSoundService();
+  void load(std::u16string_view path) override { player_.load(path); }
+  void play(std::u16string_view path) override { player_.play(path); }
+  void waitForWork() override;
+  void wake() override { SetEvent(wake_.get()); }
+
+ private:
+  winapi::UniqueKernelHandle wake_;         // auto-reset
+  winapi::UniqueKernelHandle deviceEvent_;  // auto-reset, signalled by the device
+  SystemSound system_;
+  SystemDecoder decoder_;
+  SystemOutputDevice device_;
+  TickClock clock_;
+  KnockPlayer player_;
+};
+
+}  // namespace sound::win32
