@@ -23,6 +23,7 @@
 #include "system_output_device.h"
 #include "sound_thread.h"
 #include "system_sound.h"
+#include "whole_sound.h"
 #include "win32_threads.h"
 
 namespace {
@@ -56,7 +57,7 @@ class CommandStringService final : public sound::SoundService {
 // device has room; closed when it has ended unless kept open.
 class DecodedSound {
  public:
-  DecodedSound(sound::PcmSound sound, sound::win32::DeviceKind kind, bool keepOpen)
+  DecodedSound(bench::PcmSound sound, sound::win32::DeviceKind kind, bool keepOpen)
       : sound_(std::move(sound)), device_(event_.get(), {kind, false, 0}), keepOpen_(keepOpen) {
     device_.open(format());  // ready for the first click, as the program is
   }
@@ -88,7 +89,7 @@ class DecodedSound {
     }
   }
 
-  sound::PcmSound sound_;
+  bench::PcmSound sound_;
   winapi::UniqueKernelHandle event_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   sound::win32::SystemOutputDevice device_;
   bool keepOpen_;
@@ -172,7 +173,8 @@ int wmain(int argc, wchar_t** argv) {
     const sound::win32::DeviceKind kind = mode.starts_with(L"wasapi")
                                               ? sound::win32::DeviceKind::Wasapi
                                               : sound::win32::DeviceKind::WaveOut;
-    if (auto sound = sound::win32::SystemDecoder().decode(soundPath)) {
+    sound::win32::SystemDecoder decoder;
+    if (auto sound = bench::decodeWhole(decoder, soundPath)) {
       device = std::make_unique<DecodedSound>(std::move(*sound), kind, keepOpen);
     }
   }

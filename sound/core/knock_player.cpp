@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "pcm_sound.h"
+#include "audible_level.h"
 
 namespace sound {
 namespace {
@@ -16,7 +16,7 @@ bool playableFormat(const sound::PcmFormat& f) {
 size_t firstAudibleFrame(const int16_t* samples, size_t frames, uint16_t channels) {
   const int16_t* end = samples + frames * channels;
   const int16_t* loud = std::find_if(
-      samples, end, [](int16_t s) { return std::abs(int{s}) >= sound::kAudibleLevel; });
+      samples, end, [](int16_t s) { return std::abs(int{s}) >= kAudibleLevel; });
   return static_cast<size_t>(loud - samples) / channels;
 }
 

@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "command_string_player.h"
-#include "pcm_sound.h"
 #include "sound_command.h"
 #include "sound_container.h"
 #include "decoder.h"

@@ -12,7 +12,7 @@
 
 #include "file_bytes.h"
 #include "mpeg_audio_frame.h"
-#include "pcm_sound.h"
+#include "whole_sound.h"
 #include "sound_file_streams.h"
 #include "wave_file.h"
 
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto sound = openSoundStream(std::make_unique<SpanBytes>(file), codecs)) {
     const PcmFormat format = sound->format();
     if (format.channels < 1 || format.channels > 2) __builtin_trap();
-    PcmSound pcm{format.sampleRate, format.channels, {}};
+    bench::PcmSound pcm{format.sampleRate, format.channels, {}};
     std::vector<int16_t> piece(1000 * format.channels);
     // Bounded: a sound decoded from a few KB is short; stop well past what it could hold.
     for (size_t n = 1; pcm.samples.size() < (size_t{1} << 22);) {
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       pcm.samples.insert(pcm.samples.end(), piece.begin(), piece.begin() + frames * format.channels);
       n = n % 997 + 1;
     }
-    startAtFirstAudibleSample(pcm, size % 3000);
+    bench::startAtFirstAudibleSample(pcm, size % 3000);
   }
   return 0;
 }

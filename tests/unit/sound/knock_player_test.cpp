@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "knock_player.h"
-#include "pcm_sound.h"
 #include "utf8_text.h"
 
 namespace sound {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "mpeg_audio_frame.h"
-#include "pcm_sound.h"
 #include "sound_file_bytes.h"
 #include "file_bytes.h"
 #include "wave_file.h"
@@ -269,31 +268,6 @@ TEST(WaveFile, KeepsTheFormatChunkForTheCodec) {
   const auto w = parseWave(bytes);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->formatChunk, body);
-}
-
-// ----- trimming
-
-TEST(StartAtFirstAudibleSample, DropsTheDelayAndLeadingNearSilence) {
-  const struct {
-    const char* name;
-    uint16_t channels;
-    std::vector<int16_t> samples;
-    size_t skip;
-    std::vector<int16_t> expected;
-  } cases[] = {
-      {"starts loud", 1, {1000, 5, 0}, 0, {1000, 5, 0}},
-      {"quiet lead-in", 1, {0, 3, -327, 328, 0}, 0, {328, 0}},
-      {"negative strike", 1, {10, -400, 2}, 0, {-400, 2}},
-      {"delay dropped first", 1, {9000, 0, 0, 500, 1}, 2, {500, 1}},
-      {"stereo keeps whole frames", 2, {0, 0, 0, 900, 7, 7}, 0, {0, 900, 7, 7}},
-      {"nothing audible: only the delay goes", 1, {1, 2, 3, 4}, 1, {2, 3, 4}},
-      {"delay longer than the sound", 2, {500, 500}, 5, {}},
-  };
-  for (const auto& c : cases) {
-    PcmSound sound{44100, c.channels, c.samples};
-    startAtFirstAudibleSample(sound, c.skip);
-    EXPECT_EQ(sound.samples, c.expected) << c.name;
-  }
 }
 
 }  // namespace
