@@ -52,7 +52,7 @@ Rect Scene::drawnBounds(const Control* c) const {
   if (s.transparency <= 0) return {};
   if (s.kind != ControlKind::PictureBox) return s.bounds;
   const Rect place = pictureRect(c);
-  return turnedBounds(c->scaled.size(), c->scaledInk, place.left + place.width() / 2.0,
+  return turnedBounds(c->scaled.size(), c->scaledVisibleInk, place.left + place.width() / 2.0,
                       place.top + place.height() / 2.0, s.angle)
       .intersected(s.bounds);
 }
@@ -94,6 +94,7 @@ void Scene::prepare(Control& c) {
   c.fitted = fitted.place;
   c.scaled = std::move(fitted.scaled);
   c.scaledInk = fitted.ink;
+  c.scaledVisibleInk = inkBounds(c.scaled, kHitAlphaThreshold);
   // Only the scaled copy is drawn; the PNG can give the full size back when needed.
   if (!s.encodedPicture.empty()) s.picture = Image();
 }

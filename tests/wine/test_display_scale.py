@@ -280,6 +280,8 @@ class ScaleAt96dpi(ProgramCase):
         self.assertTrue(counter["state"] & kh.STATE_READONLY)
         self.assertNear(counter["location"], self.drawn_on_screen(w, COUNTER),
                         "the counter's place")
+        self.assertLessEqual(fish["location"][1] + fish["location"][3], counter["location"][1],
+                             "the fish's place ends above the counter's")
         self.assertEqual(found["hit"], {"fish": 1, "counter": 2, "blank": 0, "outside": None})
         self.assertEqual(found["navigate"], {"first": 1, "last": 2, "fishNext": 2,
                                              "counterPrevious": 1, "counterNext": None})

@@ -106,6 +106,12 @@ TEST_F(HitFixture, DrawnBoundsAreThePicturesInkAsDrawn) {
   EXPECT_EQ(scene.drawnBounds(half), (Rect{10, 20, 30, 30}));
   scene.setTransparency(half, 0);
   EXPECT_EQ(scene.drawnBounds(half), Rect{});
+  // A faint fringe (as a soft shadow's edge) is no part of it, as it is none of the hit.
+  Image fringed(20, 20, 0x08080808u);
+  for (int32_t y = 5; y < 15; ++y)
+    for (int32_t x = 5; x < 15; ++x) fringed.at(x, y) = 0xFF000000u;
+  Control* soft = scene.add(pictureBox(Rect::at({40, 0}, {20, 20}), std::move(fringed), true));
+  EXPECT_EQ(scene.drawnBounds(soft), (Rect{45, 5, 55, 15}));
 }
 
 TEST(DrawnBounds, OfATurnedPictureHoldWhatIsDrawnAndWhatIsHit) {
