@@ -86,13 +86,13 @@ kit::KitControl* Win32Form::control(ControlName name) const {
   return controls_[indexOf(name)].get();
 }
 
+// MeritWindow has no kit control: it is the client area, at the origin.
 kit::LayoutPoint Win32Form::position(ControlName name) const {
-  const kit::KitControl* c = name == ControlName::MeritWindow ? nullptr : control(name);
+  const kit::KitControl* c = control(name);
   return c ? kit::LayoutPoint{c->rect().left, c->rect().top} : kit::LayoutPoint{};
 }
 
 void Win32Form::setPosition(ControlName name, kit::LayoutPoint at) {
-  if (name == ControlName::MeritWindow) return;
   if (kit::KitControl* c = control(name)) c->setPosition(at);
 }
 
