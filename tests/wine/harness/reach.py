@@ -6,8 +6,9 @@ from .popup_menu import MENU_CLASS, wait_menu_closed
 
 COUNTER_TEXT = "今日功德："
 
-# A pixel belongs to a drawing when its channels differ from the ground's by more than
-# this in all (the faintest smoothed fringe is left to the callers' tolerance).
+# A pixel belongs to a drawing when it differs from the ground by more than this, summed
+# over its channels: about what the engine's faintest counted pixel (alpha 9) makes of a
+# light ground.
 GROUND_DIFFERENCE = 24
 # The letters of the map: the window itself, the fish, the counter, outside the client.
 PART_LETTERS = {0: ".", 1: "F", 2: "C", None: " "}
