@@ -11,10 +11,11 @@ class Control {
 
   ControlSettings settings;  // bounds is the current box
   // Pictures: the fitted place inside the box (relative to its top-left), the picture
-  // scaled to it and the part of that with ink.
+  // scaled to it, the part of that with ink and the part with ink that a press finds.
   Rect fitted;
   Image scaled;
   Rect scaledInk;
+  Rect scaledVisibleInk;
   // Labels: the rendered text, valid while maskFresh.
   Mask mask;
   bool maskFresh = false;

@@ -147,15 +147,15 @@ Image scaleArea(const Image& src, Size to) {
   return scaler.take();
 }
 
-Rect inkBounds(const Image& image) {
+Rect inkBounds(const Image& image, uint32_t aboveAlpha) {
   Rect ink;
   for (int32_t y = 0; y < image.height; ++y) {
     const uint32_t* row = image.row(y);
     int32_t x0 = 0;
-    while (x0 < image.width && (row[x0] >> 24) == 0) ++x0;
+    while (x0 < image.width && (row[x0] >> 24) <= aboveAlpha) ++x0;
     if (x0 == image.width) continue;
     int32_t x1 = image.width;
-    while ((row[x1 - 1] >> 24) == 0) --x1;
+    while ((row[x1 - 1] >> 24) <= aboveAlpha) --x1;
     ink = ink.united({x0, y, x1, y + 1});
   }
   return ink;

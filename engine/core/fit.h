@@ -50,8 +50,9 @@ class AreaScaler {
   int32_t added_ = 0, emitted_ = 0;
 };
 
-// Smallest rectangle holding every pixel of image with nonzero alpha (empty if none).
-Rect inkBounds(const Image& image);
+// Smallest rectangle holding every pixel of image with alpha above `aboveAlpha` (by
+// default every pixel with any; empty if none).
+Rect inkBounds(const Image& image, uint32_t aboveAlpha = 0);
 
 // A picture fitted into a box of a given size and scaled to the fitted place: all that is
 // drawn of it. Made once per box size, on whichever thread does the work.

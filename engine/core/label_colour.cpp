@@ -25,9 +25,19 @@ double contrastRatio(uint32_t a, uint32_t b) {
 }
 
 uint32_t readableTextColour(uint32_t stored, const SystemColours& system) {
-  if (!system.highContrast && contrastRatio(stored, system.background) >= kReadableContrast)
-    return stored;
-  return (stored & 0xFF000000u) | (system.text & 0x00FFFFFFu);
+  const uint32_t alpha = stored & 0xFF000000u;
+  if (system.highContrast) return alpha | (system.text & 0x00FFFFFFu);
+  // In this order of preference. One of black and white always reads (on the grey where
+  // they stand out alike, each does at 4.58 : 1), so the best of them is only a guard.
+  const uint32_t candidates[] = {stored, system.text, 0x000000u, 0xFFFFFFu};
+  uint32_t best = stored;
+  double bestRatio = 0.0;
+  for (uint32_t c : candidates) {
+    const double ratio = contrastRatio(c, system.background);
+    if (ratio >= kReadableContrast) return alpha | (c & 0x00FFFFFFu);
+    if (ratio > bestRatio) best = c, bestRatio = ratio;  // ties keep the earlier
+  }
+  return alpha | (best & 0x00FFFFFFu);
 }
 
 }  // namespace exui

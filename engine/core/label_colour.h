@@ -1,6 +1,8 @@
-// Which colour a label's text is drawn in, so it can be read on any colour scheme: the
-// stored colour, unless high contrast is on or the stored colour stands out too little
-// from the background; then the system's text colour, which its scheme makes readable.
+// Which colour a label's text is drawn in, so it can be read on any colour scheme: in
+// high contrast the system's text colour; otherwise the first of the stored colour, the
+// system's text colour, black and white that reads against the background, or the one
+// that stands out most where none does (a scheme's own text colour may read worse than
+// the stored one).
 #pragma once
 
 #include <cstdint>

@@ -50,7 +50,7 @@ void sinCos(double degrees, double& s, double& c) {
 struct Mapping {
   double sin, cos, cx, cy, halfW, halfH;
 
-  Mapping(const Image& src, double centerX, double centerY, double degrees)
+  Mapping(Size src, double centerX, double centerY, double degrees)
       : cx(centerX), cy(centerY), halfW(src.width / 2.0), halfH(src.height / 2.0) {
     sinCos(degrees, sin, cos);
   }
@@ -60,6 +60,17 @@ struct Mapping {
   double dstX(double sx, double sy) const { return cx + cos * (sx - halfW) - sin * (sy - halfH); }
   double dstY(double sx, double sy) const { return cy + sin * (sx - halfW) + cos * (sy - halfH); }
 };
+
+// The destination box that the source rectangle [l, r) x [t, b) turns into, out to whole
+// pixels.
+Rect turnedBox(const Mapping& map, double l, double t, double r, double b) {
+  const double ys[4] = {map.dstY(l, t), map.dstY(r, t), map.dstY(l, b), map.dstY(r, b)};
+  const double xs[4] = {map.dstX(l, t), map.dstX(r, t), map.dstX(l, b), map.dstX(r, b)};
+  return {static_cast<int32_t>(std::floor(*std::min_element(xs, xs + 4))),
+          static_cast<int32_t>(std::floor(*std::min_element(ys, ys + 4))),
+          static_cast<int32_t>(std::ceil(*std::max_element(xs, xs + 4))),
+          static_cast<int32_t>(std::ceil(*std::max_element(ys, ys + 4)))};
+}
 
 // The source's pixels held in locals, so stores to the destination cannot make the
 // compiler reload them.
@@ -142,16 +153,13 @@ void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double ce
   srcInk = srcInk.intersected(src.rect());
   clip = clip.intersected(dst.rect());
   if (opacity == 0 || srcInk.empty() || clip.empty()) return;
-  const Mapping map(src, centerX, centerY, angleDegrees);
+  const Mapping map(src.size(), centerX, centerY, angleDegrees);
 
   // Rows: the turned ink box, grown by the one-texel fringe bilinear sampling reaches.
-  const double l = srcInk.left - 1.0, t = srcInk.top - 1.0, r = srcInk.right + 1.0, b = srcInk.bottom + 1.0;
-  const double ys[4] = {map.dstY(l, t), map.dstY(r, t), map.dstY(l, b), map.dstY(r, b)};
-  const double xs[4] = {map.dstX(l, t), map.dstX(r, t), map.dstX(l, b), map.dstX(r, b)};
-  Rect box{static_cast<int32_t>(std::floor(*std::min_element(xs, xs + 4))),
-           static_cast<int32_t>(std::floor(*std::min_element(ys, ys + 4))),
-           static_cast<int32_t>(std::ceil(*std::max_element(xs, xs + 4))) + 1,
-           static_cast<int32_t>(std::ceil(*std::max_element(ys, ys + 4))) + 1};
+  Rect box = turnedBox(map, srcInk.left - 1.0, srcInk.top - 1.0, srcInk.right + 1.0,
+                       srcInk.bottom + 1.0);
+  ++box.right;
+  ++box.bottom;
   const Rect area = box.intersected(clip);
   if (area.empty()) return;
 
@@ -182,10 +190,17 @@ void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double ce
   }
 }
 
+Rect turnedBounds(Size src, Rect srcInk, double centerX, double centerY, double angleDegrees) {
+  srcInk = srcInk.intersected({0, 0, src.width, src.height});
+  if (srcInk.empty()) return {};
+  return turnedBox(Mapping(src, centerX, centerY, angleDegrees), srcInk.left, srcInk.top,
+                   srcInk.right, srcInk.bottom);
+}
+
 uint32_t rotatedPixel(const Image& src, double centerX, double centerY, double angleDegrees,
                       Point at) {
   if (src.empty()) return 0;
-  const Mapping map(src, centerX, centerY, angleDegrees);
+  const Mapping map(src.size(), centerX, centerY, angleDegrees);
   return sample(Texels(src), toFixed(map.u(at.x, at.y)), toFixed(map.v(at.x, at.y)));
 }
 

@@ -19,6 +19,11 @@ void drawRotated(Image& dst, Rect clip, const Image& src, double centerX, double
 void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double centerX,
                  double centerY, double angleDegrees, uint32_t opacity);
 
+// The destination pixels that a turned src's srcInk covers, drawn as above: the box of
+// the turned ink rectangle, out to whole pixels (exactly srcInk moved, at no turn and
+// whole-pixel placement).
+Rect turnedBounds(Size src, Rect srcInk, double centerX, double centerY, double angleDegrees);
+
 // The premultiplied pixel that drawRotated would lay over dst pixel `at` at opacity 255.
 uint32_t rotatedPixel(const Image& src, double centerX, double centerY, double angleDegrees,
                       Point at);

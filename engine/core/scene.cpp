@@ -47,6 +47,16 @@ Rect Scene::pictureRect(const Control* c) const {
   return c->fitted.translated(c->settings.bounds.left, c->settings.bounds.top);
 }
 
+Rect Scene::drawnBounds(const Control* c) const {
+  const ControlSettings& s = c->settings;
+  if (s.transparency <= 0) return {};
+  if (s.kind != ControlKind::PictureBox) return s.bounds;
+  const Rect place = pictureRect(c);
+  return turnedBounds(c->scaled.size(), c->scaledVisibleInk, place.left + place.width() / 2.0,
+                      place.top + place.height() / 2.0, s.angle)
+      .intersected(s.bounds);
+}
+
 bool Scene::visible(const Control& c) const {
   const ControlSettings& s = c.settings;
   if (s.transparency <= 0 || s.bounds.empty()) return false;
@@ -84,6 +94,7 @@ void Scene::prepare(Control& c) {
   c.fitted = fitted.place;
   c.scaled = std::move(fitted.scaled);
   c.scaledInk = fitted.ink;
+  c.scaledVisibleInk = inkBounds(c.scaled, kHitAlphaThreshold);
   // Only the scaled copy is drawn; the PNG can give the full size back when needed.
   if (!s.encodedPicture.empty()) s.picture = Image();
 }

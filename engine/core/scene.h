@@ -69,6 +69,11 @@ class Scene {
   void setTitle(Control* c, std::string bytes, std::u16string text);
   // Where a picture is drawn at angle 0, in client pixels.
   Rect pictureRect(const Control* c) const;
+  // The bounds of what the control draws now, in client pixels: a picture's ink (its
+  // pixels more than faint, as the hit test counts them), turned as drawn and cut to its
+  // box; a label's or window's box, where its text is drawn and the pointer finds it.
+  // Empty while it is invisible.
+  Rect drawnBounds(const Control* c) const;
   void setBackground(uint32_t argb);
   // The colour scheme: the background, and what labels whose stored colour would be
   // unreadable on it (or all of them, in high contrast) are drawn in. True when it is

@@ -104,6 +104,20 @@ typedef int32_t(EXUI_CALL* ExuiControlSendMessageFn)(ExuiControl control, int32_
                                                       int32_t index, void* value, int32_t a,
                                                       int32_t b);
 typedef int32_t(EXUI_CALL* ExuiControlUpdateCacheFn)(void);
+
+// A rectangle in a host window's client pixels.
+typedef struct ExuiRect {
+  int32_t left, top, width, height;
+} ExuiRect;
+// ControlHitTest(host, x, y, hit): the control that a press at client pixel (x, y) of the
+// host goes to, by the engine's own hit test (the topmost control that takes the pointer
+// and shows a pixel there), or null for none.
+typedef int32_t(EXUI_CALL* ExuiControlHitTestFn)(ExuiHostWindow host, int32_t x, int32_t y,
+                                                  ExuiControl* hit);
+// ControlGetDrawnRect(control, rect): the bounds of what the control draws now: a picture's
+// ink as drawn (turned, cut to its box), a label's or window's box; all zero while it is
+// invisible.
+typedef int32_t(EXUI_CALL* ExuiControlGetDrawnRectFn)(ExuiControl control, ExuiRect* rect);
 typedef int32_t(EXUI_CALL* ExuiControlDestroyFn)(ExuiControl control);
 
 #ifdef __cplusplus

@@ -307,6 +307,31 @@ __declspec(dllexport) int32_t EXUI_CALL ControlUpdateCache() {
   });
 }
 
+__declspec(dllexport) int32_t EXUI_CALL ControlHitTest(ExuiHostWindow host, int32_t x,
+                                                        int32_t y, ExuiControl* hit) {
+  return guarded<int32_t>(EXUI_ERROR, [&]() -> int32_t {
+    if (!hit) return EXUI_ERROR;
+    *hit = nullptr;
+    HWND window = static_cast<HWND>(host);
+    if (!window || !IsWindow(window)) return EXUI_ERROR;
+    for (const auto& surface : engine().hosts) {
+      if (surface->window() == window) *hit = surface->entryAt({x, y});
+    }
+    return EXUI_OK;
+  });
+}
+
+__declspec(dllexport) int32_t EXUI_CALL ControlGetDrawnRect(ExuiControl control,
+                                                             ExuiRect* rect) {
+  return guarded<int32_t>(EXUI_ERROR, [&]() -> int32_t {
+    ControlEntry* c = find(control);
+    if (!c || !rect) return EXUI_ERROR;
+    const exui::Rect r = c->host->scene().drawnBounds(c->control);
+    *rect = r.empty() ? ExuiRect{} : ExuiRect{r.left, r.top, r.width(), r.height()};
+    return EXUI_OK;
+  });
+}
+
 __declspec(dllexport) int32_t EXUI_CALL ControlDestroy(ExuiControl control) {
   return guarded<int32_t>(EXUI_ERROR, [&]() -> int32_t {
     ControlEntry* c = find(control);
@@ -330,6 +355,8 @@ static_assert(std::is_same_v<decltype(&ControlSetRect), ExuiControlSetRectFn>);
 static_assert(std::is_same_v<decltype(&ControlSendMessage), ExuiControlSendMessageFn>);
 static_assert(std::is_same_v<decltype(&ControlUpdateCache), ExuiControlUpdateCacheFn>);
 static_assert(std::is_same_v<decltype(&ControlDestroy), ExuiControlDestroyFn>);
+static_assert(std::is_same_v<decltype(&ControlHitTest), ExuiControlHitTestFn>);
+static_assert(std::is_same_v<decltype(&ControlGetDrawnRect), ExuiControlGetDrawnRectFn>);
 static_assert(std::is_same_v<decltype(&PrepareControl_PictureBoxEx), ExuiPreparePictureFn>);
 static_assert(std::is_same_v<decltype(&PrepareControl_LabelEx), ExuiPrepareTextFn>);
 static_assert(std::is_same_v<decltype(&DropPrepared), ExuiDropPreparedFn>);

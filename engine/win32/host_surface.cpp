@@ -133,14 +133,24 @@ void HostSurface::pointer(UINT message, LPARAM lParam) {
   deliver();
 }
 
+ControlEntry* HostSurface::entryOf(const Control* control) const {
+  auto entry = std::find_if(entries_.begin(), entries_.end(),
+                            [&](ControlEntry* c) { return c->control == control; });
+  return entry == entries_.end() ? nullptr : *entry;
+}
+
+ControlEntry* HostSurface::entryAt(Point client) const {
+  const Control* hit = scene_.hitTest(client);
+  return hit ? entryOf(hit) : nullptr;
+}
+
 void HostSurface::deliver() {
   while (!pending_.empty()) {
     PointerEvent e = pending_.front();
     pending_.erase(pending_.begin());
-    auto entry = std::find_if(entries_.begin(), entries_.end(),
-                              [&](ControlEntry* c) { return c->control == e.control; });
-    if (entry == entries_.end() || !(*entry)->callback) continue;
-    (*entry)->callback(*entry, eventCode((*entry)->kind, e.event), e.a1, e.a2, e.a3, e.a4);
+    ControlEntry* entry = entryOf(e.control);
+    if (!entry || !entry->callback) continue;
+    entry->callback(entry, eventCode(entry->kind, e.event), e.a1, e.a2, e.a3, e.a4);
   }
 }
 

@@ -48,6 +48,8 @@ class HostSurface : public std::enable_shared_from_this<HostSurface> {
   // Draws what changed since the last call onto the window, at once; nothing when
   // nothing changed.
   void updateNow();
+  // The control that a press at `client` goes to, as the pointer's own handling finds it.
+  ControlEntry* entryAt(Point client) const;
 
  private:
   friend LRESULT CALLBACK hookedWindowProc(HWND, UINT, WPARAM, LPARAM);
@@ -60,6 +62,7 @@ class HostSurface : public std::enable_shared_from_this<HostSurface> {
   Rect renderChanges();
   void pointer(UINT message, LPARAM lParam);
   void deliver();
+  ControlEntry* entryOf(const Control* control) const;
 
   HWND window_;
   WNDPROC next_ = nullptr;  // the window's own procedure

@@ -21,6 +21,8 @@ struct EngineApi {
   ExuiControlSendMessageFn sendMessage = nullptr;
   ExuiControlUpdateCacheFn updateCache = nullptr;
   ExuiControlDestroyFn destroy = nullptr;
+  ExuiControlHitTestFn hitTest = nullptr;
+  ExuiControlGetDrawnRectFn drawnRect = nullptr;
   // Work begun ahead of the window; an engine without these does all of it at creation.
   ExuiPreparePictureFn preparePicture = nullptr;
   ExuiPrepareTextFn prepareText = nullptr;

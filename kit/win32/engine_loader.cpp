@@ -35,7 +35,9 @@ std::optional<EngineApi> bindEngine(winapi::UniqueModule module) {
             bind(m, "ControlSetRect", api.setRect) &&
             bind(m, "ControlSendMessage", api.sendMessage) &&
             bind(m, "ControlUpdateCache", api.updateCache) &&
-            bind(m, "ControlDestroy", api.destroy);
+            bind(m, "ControlDestroy", api.destroy) &&
+            bind(m, "ControlHitTest", api.hitTest) &&
+            bind(m, "ControlGetDrawnRect", api.drawnRect);
   if (!ok) return std::nullopt;
   if (!(bind(m, "PrepareControl_PictureBoxEx", api.preparePicture) &&
         bind(m, "PrepareControl_LabelEx", api.prepareText) &&

@@ -23,21 +23,21 @@ KitControl::~KitControl() {
   kit_.engine_->destroy(handle_);
 }
 
-void KitControl::setLeft(int32_t left) {
-  left = clampPosition(left);
-  if (left == rect_.left) return;
-  rect_.left = left;
-  sendRect();
-}
-
-void KitControl::setTop(int32_t top) {
-  top = clampPosition(top);
-  if (top == rect_.top) return;
-  rect_.top = top;
+void KitControl::setPosition(LayoutPoint at) {
+  const LayoutPoint clamped{clampPosition(at.x), clampPosition(at.y)};
+  if (clamped == LayoutPoint{rect_.left, rect_.top}) return;
+  rect_.left = clamped.x;
+  rect_.top = clamped.y;
   sendRect();
 }
 
 DeviceRect KitControl::deviceRect() const { return kit_.scale_.toDevice(rect_); }
+
+DeviceRect KitControl::drawnRect() const {
+  ExuiRect r{};
+  if (!kit_.engine_->drawnRect(handle_, &r)) return {};
+  return {r.left, r.top, r.width, r.height};
+}
 
 void KitControl::sendRect() {
   const DeviceRect r = deviceRect();
@@ -109,6 +109,15 @@ void Kit::setDpi(int32_t dpi) {
   if (scale == scale_) return;
   scale_ = scale;
   for (KitControl* c : controls_) c->sendRect();
+}
+
+KitControl* Kit::controlAt(HWND host, DevicePoint at) const {
+  if (!engine_) return nullptr;
+  ExuiControl hit = nullptr;
+  if (!engine_->hitTest(host, at.x, at.y, &hit) || !hit) return nullptr;
+  const auto found = std::find_if(controls_.begin(), controls_.end(),
+                                  [&](const KitControl* c) { return c->handle() == hit; });
+  return found == controls_.end() ? nullptr : *found;
 }
 
 void Kit::updateCache() {

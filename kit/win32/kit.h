@@ -65,10 +65,12 @@ class KitControl {
   const LayoutRect& rect() const { return rect_; }
   // The box as the engine draws it, in the window's client pixels at its DPI now.
   DeviceRect deviceRect() const;
-  // Positions are kept here, in layout units, and clamped; each change goes to the engine
+  // The bounds of what the engine draws of it now (a picture's ink, turned as drawn), in
+  // the same pixels; empty while it is invisible.
+  DeviceRect drawnRect() const;
+  // The position is kept here, in layout units, and clamped; a change goes to the engine
   // as a new rectangle in device pixels.
-  void setLeft(int32_t left);
-  void setTop(int32_t top);
+  void setPosition(LayoutPoint at);
 
   int32_t transparency() const { return readInt(EXUI_PROP_TRANSPARENCY); }
   void setTransparency(int32_t value) { writeInt(EXUI_PROP_TRANSPARENCY, value); }
@@ -113,6 +115,9 @@ class Kit {
 
   void updateCache();
   EventDispatch& events() { return events_; }
+  // The control of this kit that a press at `at` (client pixels of `host`) goes to, by the
+  // engine's own hit test; null for none (or a control the kit does not hold).
+  KitControl* controlAt(HWND host, DevicePoint at) const;
 
   // The host window's DPI: every control's rectangle goes to the engine again, scaled.
   void setDpi(int32_t dpi);

@@ -3,6 +3,8 @@
 //   accessibility_probe describe HWND [FX FY CX CY BX BY OX OY]
 //       names, roles, states, places, actions, navigation, and what is hit at four client
 //       points: on the fish, on the counter, blank, outside (by default their 96-dpi places)
+//   accessibility_probe hits HWND X Y [X Y ...]
+//       what each client point hit-tests as, in order (a child id, 0, or null outside)
 //   accessibility_probe knock HWND      the fish's default action, and the counter's name
 //                                       change it announces
 //   accessibility_probe focus HWND      the focus events a screen reader's hook hears when
@@ -134,6 +136,16 @@ int describe(HWND window, IAccessible* a, const ClientPoints& at) {
   return 0;
 }
 
+int hits(HWND window, IAccessible* a, int count, wchar_t** coordinates) {
+  std::string out;
+  for (int i = 0; i + 1 < count; i += 2) {
+    const POINT client{wcstol(coordinates[i], nullptr, 10), wcstol(coordinates[i + 1], nullptr, 10)};
+    out += (out.empty() ? "" : ",") + hitAt(a, window, client);
+  }
+  std::printf("{\"hits\":[%s]}\n", out.c_str());
+  return 0;
+}
+
 HWND watched = nullptr;
 LONG announcedChild = -1;
 std::string focusedChildren;  // the child ids of the focus events on the window, in order
@@ -224,9 +236,9 @@ int knock(HWND window, IAccessible* a) {
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argc > 2 ? argv[1] : L"";
-  if (command != L"describe" && command != L"knock" && command != L"focus" &&
-      command != L"gone") {
-    std::fprintf(stderr, "usage: accessibility_probe describe|knock|focus|gone HWND\n");
+  if (command != L"describe" && command != L"hits" && command != L"knock" &&
+      command != L"focus" && command != L"gone") {
+    std::fprintf(stderr, "usage: accessibility_probe describe|hits|knock|focus|gone HWND\n");
     return 2;
   }
   HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(wcstoul(argv[2], nullptr, 10)));
@@ -249,6 +261,7 @@ int wmain(int argc, wchar_t** argv) {
                 static_cast<unsigned long>(found));
   } else {
     code = command == L"describe" ? describe(window, a, points)
+           : command == L"hits"   ? hits(window, a, argc - 3, argv + 3)
            : command == L"knock"  ? knock(window, a)
                                   : gone(window, a);
     a->Release();

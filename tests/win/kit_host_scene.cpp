@@ -292,10 +292,10 @@ void HostScene::apply(const StepPlan& step) {
     c->setTransparency(number);
     readBack = std::to_wstring(c->transparency());
   } else if (step.property == L"left") {
-    c->setLeft(number);
+    c->setPosition({number, c->rect().top});
     readBack = std::to_wstring(c->rect().left);
   } else if (step.property == L"top") {
-    c->setTop(number);
+    c->setPosition({c->rect().left, number});
     readBack = std::to_wstring(c->rect().top);
   } else if (step.property == L"title") {
     c->setTitle(toCodePage936(step.value).c_str());

@@ -51,4 +51,14 @@ EXPORTED int32_t EXUI_CALL ControlUpdateCache() { return EXUI_OK; }
 
 EXPORTED int32_t EXUI_CALL ControlDestroy(ExuiControl) { return EXUI_OK; }
 
+EXPORTED int32_t EXUI_CALL ControlHitTest(ExuiHostWindow, int32_t, int32_t, ExuiControl* hit) {
+  *hit = nullptr;
+  return EXUI_OK;
+}
+
+EXPORTED int32_t EXUI_CALL ControlGetDrawnRect(ExuiControl, ExuiRect* rect) {
+  *rect = ExuiRect{};
+  return EXUI_OK;
+}
+
 }  // extern "C"

@@ -14,6 +14,7 @@ from harness.layout import (BLANK, COUNTER, FISH, FISH_CENTRE, KNOCK_AREA, PLUS_
                             STICK_SWING, client_point, rect_box)
 from harness.popup_menu import MENU_CLASS, menu_rows, wait_menu_closed
 from harness.program_case import ProgramCase
+from harness.reach import drawing_box, inside, knocks_from_clicks, part_map
 from harness.x_screen import FastGrab, watch
 
 CLIENT_96 = (346, 239)  # inside Wine's frame at 96 dpi, for the outer 352 x 264
@@ -22,6 +23,14 @@ FISH_RIGHT_PART = (232, 150)
 COUNTER_POINT = (120, 180)  # on the counter, below the fish
 # High-contrast black: white text on black buttons.
 DARK_SCHEME = {"ButtonFace": "0 0 0", "ButtonText": "255 255 255"}
+# A grey scheme whose own text colour reads worse (1.56 : 1) than the stored black (2.22 : 1);
+# white reads at 9.44 : 1.
+GREY_SCHEME = {"ButtonFace": "70 70 70", "ButtonText": "40 40 40"}
+READABLE_CONTRAST = 4.5
+# The hit-test grids, in 96-dpi units: over the whole client area, and finer over the
+# fish's box, where the fish's edge is.
+GRID_STEP, FISH_GRID_STEP = 8, 4
+CLICK_GRID_STEP = 32  # the coarse grid of real clicks
 PLUS_ONE_START, PLUS_ONE_END = 72, 56  # its top over the float, one unit a tick
 DPI_CHANGE = benchmod.WIN_DIR / "dpi_change.exe"
 
@@ -30,10 +39,40 @@ def size(rect):
     return rect[2] - rect[0], rect[3] - rect[1]
 
 
+def contrast(a, b):
+    """The WCAG contrast ratio of two RGB colours."""
+    def luminance(rgb):
+        lin = [c / 255 / 12.92 if c / 255 <= 0.04045 else ((c / 255 + 0.055) / 1.055) ** 2.4
+               for c in rgb]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    la, lb = sorted((luminance(a), luminance(b)))
+    return (lb + 0.05) / (la + 0.05)
+
+
+def grid(box, step):
+    """The points of a box (left, top, width, height) every `step` pixels, row by row, and
+    the number of columns."""
+    left, top, width, height = box
+    xs = range(left + step // 2, left + width, step)
+    return [(x, y) for y in range(top + step // 2, top + height, step) for x in xs], len(xs)
+
+
+def edge_points(points, parts, columns):
+    """The grid's points on either side of each change between fish and not fish, along
+    rows and columns."""
+    fish = [p == 1 for p in parts]
+    edge = set()
+    for i in range(len(points)):
+        for j in (i + 1 if (i + 1) % columns else None, i + columns):
+            if j is not None and j < len(points) and fish[i] != fish[j]:
+                edge.update((i, j))
+    return [points[i] for i in sorted(edge)]
+
+
 class ScaleAt96dpi(ProgramCase):
     dpi = 96  # the prefix's
     window_dpi = None  # the window's, when it differs from the prefix's
-    # The colour scheme's test restarts Wine twice: read at 96 and 192 dpi, where the
+    # The colour schemes' test restarts Wine three times: read at 96 and 192 dpi, where the
     # labels' sizes differ, not again where only the rounding does.
     reads_colour_schemes = True
 
@@ -69,14 +108,29 @@ class ScaleAt96dpi(ProgramCase):
         self.assertLessEqual(abs(width - 352 * self.scale), tolerance, f"outer {rect}")
         self.assertLessEqual(abs(height - 264 * self.scale), tolerance, f"outer {rect}")
 
-    def drawn_centre(self, w, box):
-        """The screen point at the centre of a 96-dpi box as drawn."""
-        left, top, width, height = self.dev_box(box)
-        return client_point(w, left + width // 2, top + height // 2)
-
     def drawn_on_screen(self, w, box):
         left, top, width, height = self.dev_box(box)
         return [*client_point(w, left, top), width, height]
+
+    def drawn_fish(self, grab, w):
+        """The drawn fish's ink box in client pixels, read from the screen once the stick
+        rests clear of it (where a knock's swing leaves it)."""
+        fish = self.dev_box(FISH)
+
+        def measured():
+            shot = grab.client(w)
+            box = drawing_box(shot, self.dev_client(FISH_CENTRE),
+                              shot.pixel(*self.dev_client(BLANK)))
+            return box if inside(box, fish) else None
+        return self.bench.wait_until(measured, timeout=10, what="the fish drawn clear of the stick")
+
+    def knocked_once(self, w, grab):
+        click_at(self.bench, *self.dev_point(w, FISH_CENTRE))
+        wait_for_count(self.bench, grab, w, "1", box=self.dev_box(COUNTER))
+
+    def hit_parts(self, w, points):
+        """What a screen reader's hit test names at each client point."""
+        return kh.accessibility(self.bench, "hits", w, *(v for p in points for v in p))["hits"]
 
     def assertNear(self, seen, expected, what, within=2):
         self.assertEqual(len(seen), len(expected), what)
@@ -177,11 +231,13 @@ class ScaleAt96dpi(ProgramCase):
         with FastGrab(self.bench) as grab:
             self.bench.key("space")
             wait_for_count(self.bench, grab, w, "1", box=counter)
+            left, top, width, height = self.drawn_fish(grab, w)
+            fish_centre = client_point(w, left + width // 2, top + height // 2)
             for count, (name, open_it, at) in enumerate([
                     ("Shift+F10 at the fish's centre", lambda: self.bench.key("shift+F10"),
-                     self.drawn_centre(w, FISH)),
+                     fish_centre),
                     ("the Menu key at the fish's centre", lambda: self.bench.key("Menu"),
-                     self.drawn_centre(w, FISH)),
+                     fish_centre),
                     ("right button at the pointer", lambda: click_at(self.bench, *pointer, 3),
                      pointer)], start=2):
                 with self.subTest(name):
@@ -202,6 +258,9 @@ class ScaleAt96dpi(ProgramCase):
 
     def test_a_screen_reader_finds_the_parts_where_they_are_drawn(self):
         program, w = self.start()
+        with FastGrab(self.bench) as grab:
+            self.knocked_once(w, grab)
+            ink = self.drawn_fish(grab, w)
         points = [self.dev_client(p) for p in (FISH_CENTRE, COUNTER_POINT, BLANK)] + [(-40, -40)]
         found = kh.accessibility(self.bench, "describe", w, *(v for p in points for v in p))
         client = w["client"]
@@ -213,15 +272,67 @@ class ScaleAt96dpi(ProgramCase):
         self.assertEqual((fish["name"], fish["role"], fish["defaultAction"]),
                          ("木鱼", kh.ROLE_PUSH_BUTTON, "敲击"))
         self.assertTrue(fish["state"] & kh.STATE_FOCUSABLE)
-        self.assertNear(fish["location"], self.drawn_on_screen(w, FISH), "the fish's place")
+        # What is drawn of the fish, not its box.
+        self.assertNear(fish["location"], [*client_point(w, ink[0], ink[1]), ink[2], ink[3]],
+                        "the fish's place")
         self.assertEqual((counter["name"], counter["role"], counter["defaultAction"]),
-                         ("今日功德：", kh.ROLE_STATIC_TEXT, None))
+                         ("今日功德：1", kh.ROLE_STATIC_TEXT, None))
         self.assertTrue(counter["state"] & kh.STATE_READONLY)
         self.assertNear(counter["location"], self.drawn_on_screen(w, COUNTER),
                         "the counter's place")
+        self.assertLessEqual(fish["location"][1] + fish["location"][3], counter["location"][1],
+                             "the fish's place ends above the counter's")
         self.assertEqual(found["hit"], {"fish": 1, "counter": 2, "blank": 0, "outside": None})
         self.assertEqual(found["navigate"], {"first": 1, "last": 2, "fishNext": 2,
                                              "counterPrevious": 1, "counterNext": None})
+
+    def test_a_screen_reader_meets_what_a_click_meets(self):
+        """The counter's text and the fish's empty corner answer as themselves; then over a
+        grid of the whole window and a finer one of the fish's box, the hit test names the
+        fish exactly where a real click knocks. The clicks are the coarse grid and the fine
+        grid's points on either side of the fish's edge; they are clicked in two runs, those
+        the hit test names the fish (each must knock) and the rest (none may), so that the
+        knocks counted in each run compare point by point."""
+        program, w = self.start()
+        counter = self.dev_box(COUNTER)
+        with FastGrab(self.bench) as grab:
+            self.knocked_once(w, grab)
+            shot = grab.client(w)
+        text = [(x, y) for y in range(counter[1], counter[1] + counter[3])
+                for x in range(counter[0], counter[0] + counter[2])
+                if is_ink(shot.pixel(x, y))]
+        text_top = min(y for _, y in text)
+        text_left, text_right = min(x for x, _ in text), max(x for x, _ in text)
+        text_centre = ((text_left + text_right) // 2, (text_top + max(y for _, y in text)) // 2)
+        upper_rows = [(x, y) for y in (text_top, text_top + 1, text_top + self.dev(3))
+                      for x in range(text_left, text_right + 1, self.dev(16))]
+        fish_box = self.dev_box(FISH)
+        corner = (fish_box[0] + 1, fish_box[1] + 1)
+        named = self.hit_parts(w, [text_centre, *upper_rows, corner])
+        self.assertEqual(named[:-1], [2] * (1 + len(upper_rows)),
+                         f"the counter's text at {[text_centre, *upper_rows]}")
+        self.assertEqual(named[-1], 0, "the fish's box's empty corner is the window")
+
+        client = (0, 0, *size(w["client"]))
+        points, columns = grid(client, self.dev(GRID_STEP))
+        parts = self.hit_parts(w, points)
+        fine, fine_columns = grid(fish_box, self.dev(FISH_GRID_STEP))
+        fine_parts = self.hit_parts(w, fine)
+        print(f"\n{type(self).__name__}: every {self.dev(GRID_STEP)} px\n"
+              f"{part_map(points, parts, columns)}")
+        self.assertNotIn(None, parts + fine_parts, "every client point answers")
+        clicks = grid(client, self.dev(CLICK_GRID_STEP))[0] + edge_points(fine, fine_parts,
+                                                                          fine_columns)
+        named = dict(zip(clicks, self.hit_parts(w, clicks)))
+        on_fish = [p for p in clicks if named[p] == 1]
+        elsewhere = [p for p in clicks if named[p] != 1]
+        self.assertTrue(on_fish and elsewhere)
+        fish_screen = self.dev_point(w, FISH_CENTRE)
+        for name, run, knocks in [("named the fish", on_fish, len(on_fish)),
+                                  ("named otherwise", elsewhere, 0)]:
+            with self.subTest(name):
+                self.assertEqual(knocks_from_clicks(self.bench, w, run, fish_screen), knocks,
+                                 f"knocks from clicks at the points {name}: {run}")
 
     def test_a_screen_reader_hears_the_fish_focused_and_is_let_go_with_the_window(self):
         program, w = self.start()
@@ -250,7 +361,7 @@ class ScaleAt96dpi(ProgramCase):
         program.kill()
         return shot
 
-    def test_the_counter_reads_in_the_default_and_a_dark_colour_scheme(self):
+    def test_the_counter_reads_in_the_default_a_dark_and_a_grey_colour_scheme(self):
         if not self.reads_colour_schemes:
             self.skipTest("read at 96 and 192 dpi")
         default = self.knocked_three_times()
@@ -258,8 +369,13 @@ class ScaleAt96dpi(ProgramCase):
         self.addCleanup(self.bench.configure, colours={})
         dark = self.knocked_three_times()
         dark.save(benchmod.artifact(f"counter-dark-{type(self).__name__}.png"))
+        self.bench.configure(colours=GREY_SCHEME)
+        grey = self.knocked_three_times()
+        grey.save(benchmod.artifact(f"counter-grey-{type(self).__name__}.png"))
         for name, shot, ground, ink in [("default", default, None, (0, 0, 0)),
-                                        ("dark", dark, (0, 0, 0), (255, 255, 255))]:
+                                        ("dark", dark, (0, 0, 0), (255, 255, 255)),
+                                        ("grey, its own text fainter", grey, (70, 70, 70),
+                                         (255, 255, 255))]:
             with self.subTest(name):
                 self.assertEqual(counter_digits(shot, (0, 0, shot.width, shot.height)), "3")
                 if ground:
@@ -269,6 +385,7 @@ class ScaleAt96dpi(ProgramCase):
                 far = max((abs(sum(shot.pixel(x, y)) - sum(shot.pixel(0, 0))), shot.pixel(x, y))
                           for y in range(shot.height) for x in range(shot.width))
                 self.assertNear(far[1], ink, "the text's strongest pixel", within=3)
+                self.assertGreaterEqual(contrast(far[1], shot.pixel(0, 0)), READABLE_CONTRAST)
 
 
 class ScaleAt144dpi(ScaleAt96dpi):

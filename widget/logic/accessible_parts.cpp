@@ -15,13 +15,12 @@ std::optional<Part> partFromId(int32_t id) {
 }
 
 kit::DeviceRect boxOf(const MeritForm& form, Part child) {
-  return form.deviceBox(controlOf(child));
+  return form.drawnBox(controlOf(child));
 }
 
 std::optional<Part> childAt(const MeritForm& form, kit::DevicePoint at) {
-  for (Part child : {Part::Fish, Part::Counter}) {
-    if (boxOf(form, child).contains(at)) return child;
-  }
+  if (form.controlAt(at) == ControlName::Fish) return Part::Fish;
+  if (boxOf(form, Part::Counter).contains(at)) return Part::Counter;
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // What a screen reader sees of the window: the client area named "Sandalby" with two
 // simple children, the fish (a push button that knocks) and the counter (static text).
-// Boxes, hit testing and navigation are worked out here from where the form draws them.
+// Places, hit testing and navigation are worked out here from what the form draws and
+// where a press goes, so a screen reader meets what a pointer meets.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +22,12 @@ inline constexpr int32_t kChildCount = 2;
 
 std::optional<Part> partFromId(int32_t id);
 
-// A child's box in client pixels at the window's DPI (where the form draws it now).
+// A child's place in client pixels at the window's DPI: the bounds of what is drawn of it
+// now (the fish's ink, not its box).
 kit::DeviceRect boxOf(const MeritForm& form, Part child);
 
-// The child under a point in client pixels; the fish wins where it overlaps the counter,
-// as it is the one that takes the pointer. Nothing outside both.
+// The child under a point in client pixels: the fish exactly where a press goes to it (so
+// where a click knocks), the counter elsewhere in its box; nothing elsewhere.
 std::optional<Part> childAt(const MeritForm& form, kit::DevicePoint at);
 
 enum class Direction { Up, Down, Left, Right, Next, Previous, FirstChild, LastChild };

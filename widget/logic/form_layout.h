@@ -76,6 +76,10 @@ struct TimerLayout {
 
 using FormItem = std::variant<ControlLayout, TimerLayout>;
 
+// Where "功德 +1" starts each knock's rise from.
+inline constexpr kit::LayoutRect kPlusOneBox{168, 72, 80, 24};
+inline constexpr kit::LayoutPoint kPlusOneStart{kPlusOneBox.left, kPlusOneBox.top};
+
 inline constexpr std::array<FormItem, 8> kCreationOrder{
     ControlLayout{ControlName::WindowSkin, u"窗口EX1", ControlKind::Window, {8, 8, 24, 24},
                   Picture::None, 0, 255, {}, true},
@@ -84,7 +88,7 @@ inline constexpr std::array<FormItem, 8> kCreationOrder{
     ControlLayout{ControlName::Stick, u"图片框_棍子", ControlKind::PictureBox,
                   {16, 24, 200, 200}, Picture::Stick, -20, 255, {}, false},
     ControlLayout{ControlName::PlusOne, u"标签_功德加一", ControlKind::Label,
-                  {168, 72, 80, 24}, Picture::None, 0, 0, kPlusOneText, false},
+                  kPlusOneBox, Picture::None, 0, 0, kPlusOneText, false},
     TimerLayout{TimerName::Float, u"时钟_功能加一", 5},
     ControlLayout{ControlName::Counter, u"标签_今日功德", ControlKind::Label,
                   {112, 168, 192, 24}, Picture::None, 0, 255, kCounterText, false},
@@ -103,8 +107,5 @@ inline constexpr std::array<kit::MenuItem, 3> kMenuItems{
     kit::MenuItem{kAutoMeritCommand, u"自动功德", 1, true, true, false},
     kit::MenuItem{kExitCommand, u"退出", 1, true, true, false},
 };
-
-// Stored values the handlers come back to.
-inline constexpr int32_t kPlusOneStartTop = 72;
 
 }  // namespace merit::layout

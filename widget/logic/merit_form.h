@@ -12,7 +12,7 @@
 namespace merit {
 
 enum class ControlName {
-  MeritWindow,  // the host window itself: left and top in screen pixels
+  MeritWindow,  // the host window itself: placed on the screen (windowPosition)
   WindowSkin,   // 窗口EX1, the kit's window skin; no handler touches it
   Fish,         // 图片框_木鱼
   Stick,        // 图片框_棍子
@@ -34,15 +34,23 @@ struct ScreenPoint {
 
 class MeritForm {
  public:
-  // Positions: the window's in screen pixels, a control's in the form's 96-dpi units
-  // (what the handlers compute with); writes keep the size and clamp to
-  // ±kit::kPositionLimit.
-  virtual int32_t left(ControlName control) const = 0;
-  virtual int32_t top(ControlName control) const = 0;
-  virtual void setLeft(ControlName control, int32_t value) = 0;
-  virtual void setTop(ControlName control, int32_t value) = 0;
-  // Where a control is drawn now, in the window's client pixels at its DPI.
+  // A control's position in the client area, in the form's 96-dpi units (what the
+  // handlers compute with); MeritWindow is the client area itself, at {0, 0}, and is
+  // moved with moveWindow. Writes keep the size and clamp to ±kit::kPositionLimit.
+  virtual kit::LayoutPoint position(ControlName control) const = 0;
+  virtual void setPosition(ControlName control, kit::LayoutPoint at) = 0;
+  // The window's top-left corner on the screen; moves clamp as above.
+  virtual ScreenPoint windowPosition() const = 0;
+  virtual void moveWindow(ScreenPoint at) = 0;
+  // A control's box as drawn now, in the window's client pixels at its DPI (MeritWindow:
+  // the client area).
   virtual kit::DeviceRect deviceBox(ControlName control) const = 0;
+  // The bounds of what a control draws now, in the same pixels: a picture's ink as drawn
+  // (turned, for the stick), a label's box; empty while it is invisible.
+  virtual kit::DeviceRect drawnBox(ControlName control) const = 0;
+  // The control that a press at a client pixel goes to, by the engine's own hit test (the
+  // one a click goes by); nothing where a press meets no control.
+  virtual std::optional<ControlName> controlAt(kit::DevicePoint at) const = 0;
 
   virtual int32_t transparency(ControlName control) const = 0;
   virtual void setTransparency(ControlName control, int32_t value) = 0;

@@ -39,7 +39,7 @@ void MeritWidget::knock() {
   const int32_t count = nextCount(state_.meritCount);
   skippingFailure([&] { form_.setTitle(ControlName::Counter, counterText(count)); });
   form_.setTransparency(ControlName::PlusOne, kOpaque);
-  form_.setTop(ControlName::PlusOne, layout::kPlusOneStartTop);
+  form_.setPosition(ControlName::PlusOne, layout::kPlusOneStart);
   form_.setPeriod(TimerName::Swing, kSwingPeriod);
   form_.setPeriod(TimerName::Float, 0);
   state_.meritCount = count;
@@ -67,8 +67,9 @@ void MeritWidget::floatTick() {
   } else {
     const double faded = form_.transparency(ControlName::PlusOne) - kFadeStep;
     form_.setTransparency(ControlName::PlusOne, kit::truncateToInt32(faded));
-    const double lifted = form_.top(ControlName::PlusOne) - kLiftStep;
-    form_.setTop(ControlName::PlusOne, kit::truncateToInt32(lifted));
+    const kit::LayoutPoint at = form_.position(ControlName::PlusOne);
+    const double lifted = at.y - kLiftStep;
+    form_.setPosition(ControlName::PlusOne, {at.x, kit::truncateToInt32(lifted)});
   }
   form_.updateCache();
   // From here every tick would write 0 to a hidden label and draw nothing, yet keep the
@@ -96,18 +97,17 @@ void MeritWidget::timerTick(TimerName timer) {
 
 void MeritWidget::fishLeftDown() {
   state_.dragging = 1;
-  const double x = form_.pressPosition().x;
-  state_.dragOffsetX = form_.left(ControlName::MeritWindow) - x;
-  const double y = form_.pressPosition().y;
-  state_.dragOffsetY = form_.top(ControlName::MeritWindow) - y;
+  const ScreenPoint press = form_.pressPosition();
+  const ScreenPoint window = form_.windowPosition();
+  state_.dragOffsetX = window.x - static_cast<double>(press.x);
+  state_.dragOffsetY = window.y - static_cast<double>(press.y);
 }
 
 void MeritWidget::fishPointerMoved() {
   if (state_.dragging != 1) return;
-  const double x = form_.cursorPosition().x;
-  form_.setLeft(ControlName::MeritWindow, kit::truncateToInt32(state_.dragOffsetX + x));
-  const double y = form_.cursorPosition().y;
-  form_.setTop(ControlName::MeritWindow, kit::truncateToInt32(state_.dragOffsetY + y));
+  const ScreenPoint pointer = form_.cursorPosition();
+  form_.moveWindow({kit::truncateToInt32(state_.dragOffsetX + pointer.x),
+                    kit::truncateToInt32(state_.dragOffsetY + pointer.y)});
 }
 
 void MeritWidget::fishLeftUp() { state_.dragging = 0; }

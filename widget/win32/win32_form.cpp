@@ -86,23 +86,25 @@ kit::KitControl* Win32Form::control(ControlName name) const {
   return controls_[indexOf(name)].get();
 }
 
+// MeritWindow has no kit control: it is the client area, at the origin.
+kit::LayoutPoint Win32Form::position(ControlName name) const {
+  const kit::KitControl* c = control(name);
+  return c ? kit::LayoutPoint{c->rect().left, c->rect().top} : kit::LayoutPoint{};
+}
+
+void Win32Form::setPosition(ControlName name, kit::LayoutPoint at) {
+  if (kit::KitControl* c = control(name)) c->setPosition(at);
+}
+
 ScreenPoint Win32Form::windowPosition() const {
   RECT r{};
   GetWindowRect(window_, &r);
   return {r.left, r.top};
 }
 
-kit::LayoutRect Win32Form::layoutBox(ControlName name) const {
-  const kit::KitControl* c = control(name);
-  return c ? c->rect() : kit::LayoutRect{};
-}
-
-int32_t Win32Form::left(ControlName name) const {
-  return name == ControlName::MeritWindow ? windowPosition().x : layoutBox(name).left;
-}
-
-int32_t Win32Form::top(ControlName name) const {
-  return name == ControlName::MeritWindow ? windowPosition().y : layoutBox(name).top;
+void Win32Form::moveWindow(ScreenPoint at) {
+  SetWindowPos(window_, nullptr, kit::clampPosition(at.x), kit::clampPosition(at.y), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 kit::DeviceRect Win32Form::deviceBox(ControlName name) const {
@@ -115,19 +117,19 @@ kit::DeviceRect Win32Form::deviceBox(ControlName name) const {
   return c ? c->deviceRect() : kit::DeviceRect{};
 }
 
-void Win32Form::moveWindow(int32_t newLeft, int32_t newTop) {
-  SetWindowPos(window_, nullptr, kit::clampPosition(newLeft), kit::clampPosition(newTop), 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+kit::DeviceRect Win32Form::drawnBox(ControlName name) const {
+  if (name == ControlName::MeritWindow) return deviceBox(name);
+  const kit::KitControl* c = control(name);
+  return c ? c->drawnRect() : kit::DeviceRect{};
 }
 
-void Win32Form::setLeft(ControlName name, int32_t value) {
-  if (name == ControlName::MeritWindow) return moveWindow(value, top(name));
-  if (kit::KitControl* c = control(name)) c->setLeft(value);
-}
-
-void Win32Form::setTop(ControlName name, int32_t value) {
-  if (name == ControlName::MeritWindow) return moveWindow(left(name), value);
-  if (kit::KitControl* c = control(name)) c->setTop(value);
+std::optional<ControlName> Win32Form::controlAt(kit::DevicePoint at) const {
+  const kit::KitControl* hit = kit_.controlAt(window_, at);
+  if (!hit) return std::nullopt;
+  for (size_t i = 0; i < kControls; ++i) {
+    if (controls_[i].get() == hit) return static_cast<ControlName>(i);
+  }
+  return std::nullopt;
 }
 
 int32_t Win32Form::transparency(ControlName name) const {

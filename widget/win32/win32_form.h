@@ -35,11 +35,13 @@ class Win32Form final : public MeritForm {
   // The form's timer that a WM_TIMER id belongs to.
   std::optional<TimerName> timerNamed(UINT_PTR id) const;
 
-  int32_t left(ControlName control) const override;
-  int32_t top(ControlName control) const override;
-  void setLeft(ControlName control, int32_t value) override;
-  void setTop(ControlName control, int32_t value) override;
+  kit::LayoutPoint position(ControlName control) const override;
+  void setPosition(ControlName control, kit::LayoutPoint at) override;
+  ScreenPoint windowPosition() const override;
+  void moveWindow(ScreenPoint at) override;
   kit::DeviceRect deviceBox(ControlName control) const override;
+  kit::DeviceRect drawnBox(ControlName control) const override;
+  std::optional<ControlName> controlAt(kit::DevicePoint at) const override;
   int32_t transparency(ControlName control) const override;
   void setTransparency(ControlName control, int32_t value) override;
   int32_t angle(ControlName control) const override;
@@ -65,11 +67,6 @@ class Win32Form final : public MeritForm {
   static constexpr size_t kControls = 6;
   static constexpr size_t kTimers = 3;
   kit::KitControl* control(ControlName name) const;
-  // The window's top-left corner in screen pixels.
-  ScreenPoint windowPosition() const;
-  // A control's box as the form has it, in layout units.
-  kit::LayoutRect layoutBox(ControlName name) const;
-  void moveWindow(int32_t left, int32_t top);
 
   HINSTANCE instance_;
   HWND window_;

@@ -6,49 +6,47 @@
 namespace merit::access {
 namespace {
 
-TEST(AccessiblePartsTest, ChildrenAreTheFishAndTheCounterWhereTheFormDrawsThem) {
+TEST(AccessiblePartsTest, ChildrenArePlacedWhereWhatTheyDrawIs) {
   const struct {
     int32_t dpi;
-    kit::DeviceRect fish, counter, moved;
+    kit::DeviceRect fishInk, counter;
   } cases[] = {
-      {96, {153, 85, 104, 96}, {112, 168, 192, 24}, {10, 20, 104, 96}},
-      {144, {230, 128, 156, 144}, {168, 252, 288, 36}, {15, 30, 156, 144}},
-      {192, {306, 170, 208, 192}, {224, 336, 384, 48}, {20, 40, 208, 192}},
+      {96, {167, 102, 77, 59}, {112, 168, 192, 24}},
+      {144, {251, 153, 115, 88}, {168, 252, 288, 36}},
+      {192, {334, 204, 154, 118}, {224, 336, 384, 48}},
   };
   for (const auto& c : cases) {
     testing::RecordingForm form;
     form.scale = kit::DeviceScale(c.dpi);
-    EXPECT_EQ(boxOf(form, Part::Fish), c.fish) << c.dpi;
+    form.drawn[ControlName::Fish] = c.fishInk;
+    EXPECT_EQ(boxOf(form, Part::Fish), c.fishInk) << c.dpi << ": the fish's ink, not its box";
     EXPECT_EQ(boxOf(form, Part::Counter), c.counter) << c.dpi;
-    form.control(ControlName::Fish).left = 10;  // the box follows the control
-    form.control(ControlName::Fish).top = 20;
-    EXPECT_EQ(boxOf(form, Part::Fish), c.moved) << c.dpi;
+    form.drawn[ControlName::Fish] = {};  // invisible
+    EXPECT_EQ(boxOf(form, Part::Fish), kit::DeviceRect{}) << c.dpi;
   }
 }
 
-TEST(AccessiblePartsTest, HitTestFindsTheChildUnderAPointInDevicePixels) {
+TEST(AccessiblePartsTest, HitTestFindsTheFishWherePressesGoToItAndTheCounterInItsBox) {
+  testing::RecordingForm form;
+  // A press goes to the window's skin in its box and to the fish on its ink only.
+  form.pressTargets = {{ControlName::WindowSkin, {8, 8, 24, 24}},
+                       {ControlName::Fish, {167, 102, 77, 59}}};
   struct Case {
-    int32_t dpi;
     kit::DevicePoint at;
     std::optional<Part> child;
   };
-  for (const Case& c : {Case{96, {205, 133}, Part::Fish}, Case{96, {153, 85}, Part::Fish},
-                        Case{96, {256, 180}, Part::Fish}, Case{96, {257, 133}, std::nullopt},
-                        Case{96, {205, 175}, Part::Fish},  // where the boxes overlap
-                        Case{96, {120, 175}, Part::Counter}, Case{96, {303, 191}, Part::Counter},
-                        Case{96, {304, 191}, std::nullopt}, Case{96, {200, 192}, std::nullopt},
-                        Case{96, {330, 12}, std::nullopt},
-                        // At 192 dpi the drawn fish is twice as large and far: its centre
-                        // finds it, and the 96-dpi place of its corner is blank.
-                        Case{192, {410, 266}, Part::Fish}, Case{192, {153, 85}, std::nullopt},
-                        Case{192, {513, 361}, Part::Fish}, Case{192, {514, 266}, std::nullopt},
-                        Case{192, {230, 380}, Part::Counter},
-                        Case{192, {607, 383}, Part::Counter},
-                        Case{192, {608, 383}, std::nullopt}}) {
-    testing::RecordingForm form;
-    form.scale = kit::DeviceScale(c.dpi);
-    EXPECT_EQ(childAt(form, c.at), c.child) << c.dpi << ": " << c.at.x << "," << c.at.y;
+  for (const Case& c : {Case{{205, 133}, Part::Fish}, Case{{167, 102}, Part::Fish},
+                        Case{{243, 160}, Part::Fish},
+                        Case{{155, 87}, std::nullopt},  // the fish's box, no fish there
+                        Case{{205, 170}, Part::Counter},  // the fish's box over the counter
+                        Case{{120, 175}, Part::Counter}, Case{{303, 191}, Part::Counter},
+                        Case{{304, 191}, std::nullopt}, Case{{200, 192}, std::nullopt},
+                        Case{{10, 10}, std::nullopt}, Case{{330, 12}, std::nullopt}}) {
+    EXPECT_EQ(childAt(form, c.at), c.child) << c.at.x << "," << c.at.y;
   }
+  // Where a press would knock, the fish answers even inside the counter's box.
+  form.pressTargets = {{ControlName::Fish, {160, 100, 90, 80}}};
+  EXPECT_EQ(childAt(form, {205, 170}), Part::Fish);
 }
 
 TEST(AccessiblePartsTest, NavigationLeadsBetweenTheTwoChildren) {

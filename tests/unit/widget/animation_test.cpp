@@ -111,8 +111,8 @@ TEST_F(AnimationTest, OpacityAtOrBelowTwentyHidesWithoutLifting) {
   form.clearLogs();
   widget.floatTick();
   EXPECT_EQ(form.calls, (Calls{"transparency(PlusOne)", "transparency(PlusOne)",
-                               "setTransparency(PlusOne,6)", "top(PlusOne)",
-                               "setTop(PlusOne,71)", "updateCache"}));
+                               "setTransparency(PlusOne,6)", "position(PlusOne)",
+                               "setPosition(PlusOne,168,71)", "updateCache"}));
 }
 
 TEST_F(AnimationTest, KnockDuringASwingLeavesTheStickAndTheSwingTimer) {

@@ -60,17 +60,17 @@ TEST_F(FishTest, DragMovesTheWindowByThePointersMovement) {
   }
 }
 
-TEST_F(FishTest, ReadsThePointerAnewForEachCoordinateAndMovesLeftFirst) {
+TEST_F(FishTest, ReadsThePointerOnceAndMovesTheWindowInOneStep) {
   form.cursorReads = {{130, 230}, {131, 231}};
   event(662);
   // The press's own position gives the offset; the moves follow the pointer.
-  EXPECT_EQ(form.calls, (Calls{"press", "left(MeritWindow)", "press", "top(MeritWindow)"}));
-  EXPECT_EQ(widget.state().dragOffsetY, -31.0);
+  EXPECT_EQ(form.calls, (Calls{"press", "windowPosition"}));
+  EXPECT_EQ(widget.state().dragOffsetX, -30.0);
+  EXPECT_EQ(widget.state().dragOffsetY, -30.0);
   form.clearLogs();
   form.cursorReads = {{400, 500}, {401, 501}};
   event(668);
-  EXPECT_EQ(form.calls,
-            (Calls{"cursor", "setLeft(MeritWindow,370)", "cursor", "setTop(MeritWindow,470)"}));
+  EXPECT_EQ(form.calls, (Calls{"cursor", "moveWindow(370,470)"}));
 }
 
 TEST(FishDrag, TruncatesTowardZero) {

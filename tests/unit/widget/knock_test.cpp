@@ -40,7 +40,7 @@ TEST(Knock, AsksForTheSoundFirstAndDrawsLast) {
   Calls between(made.begin() + 1, made.end() - 1);
   std::sort(between.begin(), between.end());
   EXPECT_EQ(between, (Calls{"setPeriod(Float,0)", "setPeriod(Swing,1)",
-                            "setTitle(Counter,今日功德：1)", "setTop(PlusOne,72)",
+                            "setPosition(PlusOne,168,72)", "setTitle(Counter,今日功德：1)",
                             "setTransparency(PlusOne,255)"}));
   // Both animation timers were stored running at 5.
   EXPECT_EQ(form.timerChanges, (Calls{"cancel(Swing)", "start(Swing,1)", "cancel(Float)"}));

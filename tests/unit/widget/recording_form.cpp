@@ -47,6 +47,15 @@ std::string call(const char* function, const char* subject) {
   return std::string(function) + "(" + subject + ")";
 }
 
+std::string call(const char* function, int32_t x, int32_t y) {
+  return std::string(function) + "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+}
+
+std::string call(const char* function, const char* subject, int32_t x, int32_t y) {
+  return std::string(function) + "(" + subject + "," + std::to_string(x) + "," +
+         std::to_string(y) + ")";
+}
+
 }  // namespace
 
 RecordingForm::RecordingForm() : menu_(layout::kMenuItems) {
@@ -65,14 +74,30 @@ RecordingForm::RecordingForm() : menu_(layout::kMenuItems) {
   }
 }
 
-int32_t RecordingForm::left(ControlName control) const {
-  log(call("left", name(control)));
-  return controls_.at(control).left;
+kit::LayoutPoint RecordingForm::position(ControlName control) const {
+  log(call("position", name(control)));
+  if (control == ControlName::MeritWindow) return {};
+  return {controls_.at(control).left, controls_.at(control).top};
 }
 
-int32_t RecordingForm::top(ControlName control) const {
-  log(call("top", name(control)));
-  return controls_.at(control).top;
+void RecordingForm::setPosition(ControlName control, kit::LayoutPoint at) {
+  log(call("setPosition", name(control), at.x, at.y));
+  if (control == ControlName::MeritWindow) return;
+  controls_.at(control).left = kit::clampPosition(at.x);
+  controls_.at(control).top = kit::clampPosition(at.y);
+}
+
+ScreenPoint RecordingForm::windowPosition() const {
+  log("windowPosition");
+  const ControlState& w = controls_.at(ControlName::MeritWindow);
+  return {w.left, w.top};
+}
+
+void RecordingForm::moveWindow(ScreenPoint at) {
+  log(call("moveWindow", at.x, at.y));
+  ControlState& w = controls_.at(ControlName::MeritWindow);
+  w.left = kit::clampPosition(at.x);
+  w.top = kit::clampPosition(at.y);
 }
 
 kit::DeviceRect RecordingForm::deviceBox(ControlName control) const {
@@ -81,14 +106,20 @@ kit::DeviceRect RecordingForm::deviceBox(ControlName control) const {
   return scale.toDevice(kit::LayoutRect{c.left, c.top, c.width, c.height});
 }
 
-void RecordingForm::setLeft(ControlName control, int32_t value) {
-  log(call("setLeft", name(control), value));
-  controls_.at(control).left = kit::clampPosition(value);
+kit::DeviceRect RecordingForm::drawnBox(ControlName control) const {
+  log(call("drawnBox", name(control)));
+  const auto it = drawn.find(control);
+  if (it != drawn.end()) return it->second;
+  const ControlState& c = controls_.at(control);
+  return scale.toDevice(kit::LayoutRect{c.left, c.top, c.width, c.height});
 }
 
-void RecordingForm::setTop(ControlName control, int32_t value) {
-  log(call("setTop", name(control), value));
-  controls_.at(control).top = kit::clampPosition(value);
+std::optional<ControlName> RecordingForm::controlAt(kit::DevicePoint at) const {
+  log(call("controlAt", at.x, at.y));
+  for (const auto& [control, box] : pressTargets) {
+    if (box.contains(at)) return control;
+  }
+  return std::nullopt;
 }
 
 int32_t RecordingForm::transparency(ControlName control) const {
@@ -159,7 +190,7 @@ ScreenPoint RecordingForm::pressPosition() const {
 }
 
 std::optional<int32_t> RecordingForm::openPopup(ScreenPoint at) {
-  log("openPopup(" + std::to_string(at.x) + "," + std::to_string(at.y) + ")");
+  log(call("openPopup", at.x, at.y));
   lastPopupEntries = menu_.popupEntries();
   return popupChoice;
 }

@@ -26,12 +26,17 @@ class RecordingForm final : public MeritForm {
   // Everything as stored in the form; the window at (100, 200).
   RecordingForm();
 
-  int32_t left(ControlName control) const override;
-  int32_t top(ControlName control) const override;
-  void setLeft(ControlName control, int32_t value) override;
-  void setTop(ControlName control, int32_t value) override;
+  kit::LayoutPoint position(ControlName control) const override;
+  void setPosition(ControlName control, kit::LayoutPoint at) override;
+  // MeritWindow's held left and top.
+  ScreenPoint windowPosition() const override;
+  void moveWindow(ScreenPoint at) override;
   // The control's box at `scale`.
   kit::DeviceRect deviceBox(ControlName control) const override;
+  // `drawn`'s box for the control, else its box.
+  kit::DeviceRect drawnBox(ControlName control) const override;
+  // The first of `pressTargets` whose box holds the point.
+  std::optional<ControlName> controlAt(kit::DevicePoint at) const override;
   int32_t transparency(ControlName control) const override;
   void setTransparency(ControlName control, int32_t value) override;
   int32_t angle(ControlName control) const override;
@@ -68,6 +73,9 @@ class RecordingForm final : public MeritForm {
   bool soundFails = false;
   std::u16string directory = u"C:\\Program Files\\Sandalby";
   kit::DeviceScale scale;  // the window's DPI
+  std::map<ControlName, kit::DeviceRect> drawn;  // what the engine would say is drawn
+  // Where a press would go, as the engine's hit test would find it.
+  std::vector<std::pair<ControlName, kit::DeviceRect>> pressTargets;
 
   // The held state, read and set up without logging.
   struct ControlState {
