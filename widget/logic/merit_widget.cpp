@@ -97,17 +97,21 @@ void MeritWidget::timerTick(TimerName timer) {
 
 void MeritWidget::fishLeftDown() {
   state_.dragging = 1;
-  const ScreenPoint press = form_.pressPosition();
-  const ScreenPoint window = form_.windowPosition();
-  state_.dragOffsetX = window.x - static_cast<double>(press.x);
-  state_.dragOffsetY = window.y - static_cast<double>(press.y);
+  // Each coordinate from a read of the pointer of its own, x first.
+  const double x = form_.pressPosition().x;
+  state_.dragOffsetX = form_.windowPosition().x - x;
+  const double y = form_.pressPosition().y;
+  state_.dragOffsetY = form_.windowPosition().y - y;
 }
 
 void MeritWidget::fishPointerMoved() {
   if (state_.dragging != 1) return;
-  const ScreenPoint pointer = form_.cursorPosition();
-  form_.moveWindow({kit::truncateToInt32(state_.dragOffsetX + pointer.x),
-                    kit::truncateToInt32(state_.dragOffsetY + pointer.y)});
+  // Each coordinate from a read of the pointer of its own, and each write moves the
+  // window at once: its left first, then its top.
+  const int32_t top = form_.windowPosition().y;
+  const int32_t left = kit::truncateToInt32(state_.dragOffsetX + form_.cursorPosition().x);
+  form_.moveWindow({left, top});
+  form_.moveWindow({left, kit::truncateToInt32(state_.dragOffsetY + form_.cursorPosition().y)});
 }
 
 void MeritWidget::fishLeftUp() { state_.dragging = 0; }

@@ -60,17 +60,18 @@ TEST_F(FishTest, DragMovesTheWindowByThePointersMovement) {
   }
 }
 
-TEST_F(FishTest, ReadsThePointerOnceAndMovesTheWindowInOneStep) {
+TEST_F(FishTest, ReadsThePointerAnewForEachCoordinateAndMovesLeftFirst) {
   form.cursorReads = {{130, 230}, {131, 231}};
   event(662);
   // The press's own position gives the offset; the moves follow the pointer.
-  EXPECT_EQ(form.calls, (Calls{"press", "windowPosition"}));
+  EXPECT_EQ(form.calls, (Calls{"press", "windowPosition", "press", "windowPosition"}));
   EXPECT_EQ(widget.state().dragOffsetX, -30.0);
-  EXPECT_EQ(widget.state().dragOffsetY, -30.0);
+  EXPECT_EQ(widget.state().dragOffsetY, -31.0);
   form.clearLogs();
   form.cursorReads = {{400, 500}, {401, 501}};
   event(668);
-  EXPECT_EQ(form.calls, (Calls{"cursor", "moveWindow(370,470)"}));
+  EXPECT_EQ(form.calls, (Calls{"windowPosition", "cursor", "moveWindow(370,200)", "cursor",
+                               "moveWindow(370,470)"}));
 }
 
 TEST(FishDrag, TruncatesTowardZero) {
