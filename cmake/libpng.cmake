@@ -11,7 +11,6 @@ include(ExternalProject)
 
 set(LIBPNG_DEB_DIR ${CMAKE_BINARY_DIR}/_deps/libpng-deb)
 set(LIBPNG_SRC_DIR ${LIBPNG_DEB_DIR}/source)
-set(LIBPNG_PREFIX ${CMAKE_BINARY_DIR}/_deps/libpng-install)
 
 if(NOT EXISTS ${LIBPNG_SRC_DIR}/CMakeLists.txt)
   file(MAKE_DIRECTORY ${LIBPNG_DEB_DIR})
@@ -34,13 +33,15 @@ if(NOT EXISTS ${LIBPNG_SRC_DIR}/CMakeLists.txt)
 endif()
 
 set(LIBPNG_FEATURES ${CMAKE_CURRENT_LIST_DIR}/libpng_reading.dfa)
-set(LIBPNG_C_FLAGS "-Os -DNDEBUG -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -ffile-prefix-map=${LIBPNG_DEB_DIR}=libpng -ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
-# libpng's build notices no change of its feature file: another file or other flags
-# build afresh in a folder of their own.
+set(LIBPNG_OPTIONS "-Os -DNDEBUG -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables")
+# libpng's build notices no change of its feature file, nor the engine's build a change of
+# the installed headers: other features or options build and install afresh, in folders of
+# their own (named by them alone, so that every build folder gives the same bytes).
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LIBPNG_FEATURES})
 file(SHA256 ${LIBPNG_FEATURES} features_hash)
-string(SHA256 config_hash "${features_hash} ${LIBPNG_C_FLAGS}")
+string(SHA256 config_hash "${features_hash} ${LIBPNG_OPTIONS}")
 string(SUBSTRING ${config_hash} 0 12 config_hash)
+set(LIBPNG_PREFIX ${CMAKE_BINARY_DIR}/_deps/libpng-install-${config_hash})
 set(LIBPNG_STATIC_LIB ${LIBPNG_PREFIX}/lib/libpng16.a)
 ExternalProject_Add(libpng_build
   SOURCE_DIR ${LIBPNG_SRC_DIR}
@@ -50,7 +51,7 @@ ExternalProject_Add(libpng_build
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DCMAKE_BUILD_TYPE=Release
-    "-DCMAKE_C_FLAGS_RELEASE=${LIBPNG_C_FLAGS}"
+    "-DCMAKE_C_FLAGS_RELEASE=${LIBPNG_OPTIONS} -ffile-prefix-map=${LIBPNG_DEB_DIR}=libpng -ffile-prefix-map=${CMAKE_BINARY_DIR}=build"
     -DDFA_XTRA=${LIBPNG_FEATURES}
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
     -DZLIB_USE_STATIC_LIBS=ON -DPNG_BUILD_ZLIB=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
