@@ -5,8 +5,8 @@
 # Only what the engine calls is built (libpng_reading.dfa), and without unwind tables:
 # no exception passes through libpng (its errors are longjmps, its allocations malloc's),
 # and a function with unwind tables is one --gc-sections cannot drop, because the PE
-# linker keeps every .eh_frame whole. Together: 138 KiB of libpng and 68 KiB of zlib in
-# the engine become 32 and 36 KiB.
+# linker keeps every .eh_frame whole. Together: 135 KiB of libpng and 67 KiB of zlib in
+# the engine become 32 and 35 KiB.
 include(ExternalProject)
 
 set(LIBPNG_DEB_DIR ${CMAKE_BINARY_DIR}/_deps/libpng-deb)

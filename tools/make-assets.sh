@@ -33,7 +33,7 @@ squeeze "$work/wooden-fish.png" "$out/wooden-fish.png"
 # 16 and 24 have their own drawings; the rest are the large one scaled. The sizes the
 # window loads (32 and 16, and 24 beside them) stay plain bitmaps, which load without
 # decoding; the larger ones, which only the shell shows, are PNGs (Windows Vista and
-# later read PNG frames of any size), a tenth of their bitmaps' bytes.
+# later read PNG frames of any size), 7 to 21 times smaller than their bitmaps.
 frames=()
 for size in 256 128 96 72 64 48 32 24 16; do
   src=$svg/icon.svg
