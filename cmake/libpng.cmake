@@ -1,11 +1,16 @@
 # libpng for the Windows target, built from Debian's source package (with Debian's
 # patches applied) and linked statically. The unpacked source and the build are cached
 # in the build tree, so only the first configure pays for them.
+#
+# Only what the engine calls is built (libpng_reading.dfa), and without unwind tables:
+# no exception passes through libpng (its errors are longjmps, its allocations malloc's),
+# and a function with unwind tables is one --gc-sections cannot drop, because the PE
+# linker keeps every .eh_frame whole. Together: 135 KiB of libpng and 67 KiB of zlib in
+# the engine become 32 and 35 KiB.
 include(ExternalProject)
 
 set(LIBPNG_DEB_DIR ${CMAKE_BINARY_DIR}/_deps/libpng-deb)
 set(LIBPNG_SRC_DIR ${LIBPNG_DEB_DIR}/source)
-set(LIBPNG_PREFIX ${CMAKE_BINARY_DIR}/_deps/libpng-install)
 
 if(NOT EXISTS ${LIBPNG_SRC_DIR}/CMakeLists.txt)
   file(MAKE_DIRECTORY ${LIBPNG_DEB_DIR})
@@ -27,15 +32,27 @@ if(NOT EXISTS ${LIBPNG_SRC_DIR}/CMakeLists.txt)
   endif()
 endif()
 
+set(LIBPNG_FEATURES ${CMAKE_CURRENT_LIST_DIR}/libpng_reading.dfa)
+set(LIBPNG_OPTIONS "-Os -DNDEBUG -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables")
+# libpng's build notices no change of its feature file, nor the engine's build a change of
+# the installed headers: other features or options build and install afresh, in folders of
+# their own (named by them alone, so that every build folder gives the same bytes).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LIBPNG_FEATURES})
+file(SHA256 ${LIBPNG_FEATURES} features_hash)
+string(SHA256 config_hash "${features_hash} ${LIBPNG_OPTIONS}")
+string(SUBSTRING ${config_hash} 0 12 config_hash)
+set(LIBPNG_PREFIX ${CMAKE_BINARY_DIR}/_deps/libpng-install-${config_hash})
 set(LIBPNG_STATIC_LIB ${LIBPNG_PREFIX}/lib/libpng16.a)
 ExternalProject_Add(libpng_build
   SOURCE_DIR ${LIBPNG_SRC_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/_deps/libpng-build-${config_hash}
   INSTALL_DIR ${LIBPNG_PREFIX}
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DCMAKE_BUILD_TYPE=Release
-    "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG -ffunction-sections -fdata-sections -ffile-prefix-map=${LIBPNG_DEB_DIR}=libpng -ffile-prefix-map=${CMAKE_BINARY_DIR}=build"
+    "-DCMAKE_C_FLAGS_RELEASE=${LIBPNG_OPTIONS} -ffile-prefix-map=${LIBPNG_DEB_DIR}=libpng -ffile-prefix-map=${CMAKE_BINARY_DIR}=build"
+    -DDFA_XTRA=${LIBPNG_FEATURES}
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
     -DZLIB_USE_STATIC_LIBS=ON -DPNG_BUILD_ZLIB=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
   BUILD_BYPRODUCTS ${LIBPNG_STATIC_LIB}

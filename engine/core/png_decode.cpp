@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -22,6 +21,13 @@ struct Reader {
   char error[160];
 };
 
+// The message cut to the buffer. (Copied rather than printed: printf's formatting, which
+// the engine needs nowhere else, would add some 20 KiB to the DLL.)
+void keepMessage(Reader& reader, const char* message) {
+  std::strncpy(reader.error, message, sizeof reader.error - 1);
+  reader.error[sizeof reader.error - 1] = '\0';
+}
+
 void readBytes(png_structp png, png_bytep out, size_t count) {
   auto* r = static_cast<Reader*>(png_get_io_ptr(png));
   if (count > r->size - r->pos) png_error(png, "the data ends early");
@@ -31,7 +37,7 @@ void readBytes(png_structp png, png_bytep out, size_t count) {
 
 void onError(png_structp png, png_const_charp message) {
   auto* r = static_cast<Reader*>(png_get_error_ptr(png));
-  std::snprintf(r->error, sizeof r->error, "%s", message ? message : "unknown error");
+  keepMessage(*r, message ? message : "unknown error");
   std::longjmp(png_jmpbuf(png), 1);
 }
 
@@ -123,7 +129,7 @@ class PngRead {
 
 bool isPng(const uint8_t* data, size_t size, Reader& reader) {
   if (data != nullptr && size >= 8 && png_sig_cmp(data, 0, 8) == 0) return true;
-  std::snprintf(reader.error, sizeof reader.error, "not a PNG file");
+  keepMessage(reader, "not a PNG file");
   return false;
 }
 
@@ -172,7 +178,7 @@ bool decodePngRows(const uint8_t* data, size_t size, PngRowSink& sink) {
 DecodedPng decodePng(const uint8_t* data, size_t size) {
   DecodedPng out;
   Reader reader{data, size, 0, {}};
-  std::snprintf(reader.error, sizeof reader.error, "cannot start libpng");
+  keepMessage(reader, "cannot start libpng");
   if (!decodeInto(data, size, out.image, reader)) {
     out.image = Image();
     out.error = reader.error;

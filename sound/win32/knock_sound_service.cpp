@@ -1,7 +1,8 @@
 #include "knock_sound_service.h"
 
 #include <algorithm>
-#include <stdexcept>
+
+#include "plain_failure.h"
 
 namespace sound::win32 {
 
@@ -34,7 +35,7 @@ void KnockSoundService::waitForWork() {
       continue;
     }
     // It cannot wait (no event): the sound thread gives up rather than spin.
-    throw std::runtime_error("the sound thread cannot wait");
+    throw winapi::PlainFailure("the sound thread cannot wait");
   }
 }
 
