@@ -12,6 +12,8 @@ packages=(
   # Wine's multimedia player: only the fallback for sound files neither MP3 nor WAV, and its tests
   gstreamer1.0-plugins-good:i386 gstreamer1.0-libav:i386
   sox libsox-fmt-mp3 lame librsvg2-bin icoutils zip unzip dpkg-dev libx11-dev libxtst-dev
+  # the release launcher's menu entry is checked with desktop-file-validate
+  desktop-file-utils
   python3
   # the launcher tests start the program under Chinese, Japanese and Russian locales (localedef)
   locales

@@ -1,11 +1,10 @@
 """The release's run-with-wine.sh, unpacked from the zip, in a fresh home: its first start
-makes Sandalby's own prefix, and every later start, in each locale, does no setup, says
-nothing, and shows the labels and the menu in Chinese as the test prefix does. Then
-tools/run.sh on a display shows the program as a window of its own.
+makes Sandalby's own prefix, and no later start, in any locale, sets up again: C, then
+zh_CN, back to C and to zh_CN (Wine changes its code page each time and rewrites its font
+links), then ja_JP; each says nothing and shows the labels and the menu in Chinese as the
+test prefix does. Then tools/run.sh on a display shows the program as a window of its own.
 
-One home serves all the cases, as one user's would: a prefix made in one locale and then
-started in others is the locale-change case (Wine rewrites the font links when the code
-page changes), and a first run costs half a minute."""
+One home serves all the cases, as one user's would, and a first run costs half a minute."""
 import subprocess
 import unittest
 
@@ -19,7 +18,7 @@ from harness.popup_menu import MENU_CLASS, item_text_width, menu_rows
 from harness.program_case import ProgramCase
 from harness.x_screen import FastGrab
 
-LOCALES = ["C.UTF-8", "zh_CN.UTF-8", "ja_JP.UTF-8"]
+LOCALES = ["C.UTF-8", "zh_CN.UTF-8", "C.UTF-8", "zh_CN.UTF-8", "ja_JP.UTF-8"]
 REFERENCE_LANG = "C.UTF-8"  # the test prefix's, which draws the reference
 
 
@@ -77,13 +76,12 @@ class Launcher(ProgramCase):
         first_ever = not self.user.prefix.exists()
         run = self.user.start(script, lang)
         window = self.user.wait_window()[0]
-        if first_ever:
-            self.assertEqual(run.printed().strip(), PREPARING,
-                             "one line before the first run's setup")
+        self.assertEqual(run.printed().strip(), PREPARING if first_ever else "",
+                         "one line before the first run's setup, none at a locale change")
         self.assertEqual(self.user.end_on_escape(run, window), 0)
         self.user.wait_idle(lang)
         setups = self.user.setups()
-        self.assertTrue(setups, "the first run set up the prefix")
+        self.assertEqual(len(setups), 1, "the first run set up the prefix, nothing since")
 
         run = self.user.start(script, lang)
         window, counter, popup = self.looks(
