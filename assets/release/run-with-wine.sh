@@ -50,34 +50,25 @@ data_home=${XDG_DATA_HOME:-${HOME:+$HOME/.local/share}}
 # ----- the menu entry
 app_id=sandalby
 entry_file() { printf '%s\n' "$data_home/applications/$app_id.desktop"; }
-icon_files() {  # each shipped icon and where it goes in the hicolor theme
-  for png in "$here"/icons/*.png; do
-    [ -f "$png" ] || continue
-    size=$(basename -- "$png" .png)
-    printf '%s %s\n' "$png" "$data_home/icons/hicolor/$size/apps/$app_id.png"
-  done
+icon_target() {  # where a shipped icon (icons/48x48.png) goes in the hicolor theme
+  printf '%s\n' "$data_home/icons/hicolor/$(basename -- "$1" .png)/apps/$app_id.png"
 }
 # A desktop entry's Exec argument: in double quotes, with ", `, $ and \ escaped, then the
 # value's own escapes (\ doubled) and % doubled.
 exec_argument() {
   printf '"%s"' "$(printf '%s' "$1" | sed 's/[\\"`$]/\\&/g')" | sed 's/\\/\\\\/g; s/%/%%/g'
 }
-refresh_menus() {
-  command -v update-desktop-database >/dev/null 2>&1 &&
-    update-desktop-database -q "$data_home/applications" 2>/dev/null
-  command -v gtk-update-icon-cache >/dev/null 2>&1 &&
-    gtk-update-icon-cache -q -t "$data_home/icons/hicolor" 2>/dev/null
-  return 0
-}
 install_entry() {
   [ -n "$data_home" ] || fail "Neither XDG_DATA_HOME nor HOME is set: set one of them, then run this again."
-  icon_files | while read -r png target; do
+  for png in "$here"/icons/*.png; do
+    [ -f "$png" ] || continue
+    target=$(icon_target "$png")
     mkdir -p -- "$(dirname -- "$target")" && cp -f -- "$png" "$target"
   done
   mkdir -p -- "$data_home/applications"
   entry=$(entry_file)
   {
-    printf '[Desktop Entry]\nType=Application\nVersion=1.5\nName=Sandalby\n'
+    printf '[Desktop Entry]\nType=Application\nVersion=1.0\nName=Sandalby\n'
     printf 'Name[zh_CN]=电子木鱼\nComment=An electronic wooden fish: click it to knock\n'
     printf 'Comment[zh_CN]=电子木鱼：点一下，功德 +1\n'
     printf 'Exec=sh %s\n' "$(exec_argument "$self")"
@@ -85,19 +76,19 @@ install_entry() {
     printf 'StartupWMClass=sandalby.exe\n'
   } > "$entry.new"
   mv -f -- "$entry.new" "$entry"
-  refresh_menus
   echo "Sandalby is in your menu: $entry"
 }
 uninstall_entry() {
   [ -n "$data_home" ] || fail "Neither XDG_DATA_HOME nor HOME is set: set one of them, then run this again."
   rm -f -- "$(entry_file)"
-  icon_files | while read -r png target; do
+  for png in "$here"/icons/*.png; do
+    [ -f "$png" ] || continue
+    target=$(icon_target "$png")
     rm -f -- "$target"
     # The theme's folders go too once empty, up to the data folder.
     rmdir -- "$(dirname -- "$target")" "$(dirname -- "$(dirname -- "$target")")" 2>/dev/null || true
   done
   rmdir -- "$data_home/icons/hicolor" "$data_home/icons" "$data_home/applications" 2>/dev/null || true
-  refresh_menus
   echo "Sandalby is out of your menu."
 }
 case ${1:-} in
