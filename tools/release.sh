@@ -12,8 +12,9 @@
 # one line and goes on.
 #
 # tools/release.sh --check: builds the last commit twice from nothing, in a folder under
-# build/ and in a temporary one, each fetching its own libpng, and compares the SHA-256 of
-# every file of the two releases. Exits 1 when any differs.
+# build/ and in a temporary one, each fetching its own libpng, under different umasks, time
+# zones and locales, and compares the SHA-256 of every file of the two releases. Exits 1
+# when any differs.
 set -euo pipefail
 root=$(cd -P -- "$(dirname -- "$0")/.." && pwd -P)
 check=0 allow_dirty=0
@@ -84,14 +85,20 @@ fi
 first=$root/build/release-check
 second=$(mktemp -d "${TMPDIR:-/tmp}/sandalby-release-check.XXXXXX")
 trap 'rm -rf -- "$second" "$first"' EXIT
-build_once "$first/tree" "$first/out"
-build_once "$second/tree" "$second/out"
+# Each build in its own subshell, under its own umask, time zone and locale.
+first_env="umask 0022, TZ=UTC, LC_ALL=C.UTF-8"
+second_env="umask 0077, TZ=Pacific/Kiritimati, LC_ALL=C"
+(umask 0022; export TZ=UTC LC_ALL=C.UTF-8; build_once "$first/tree" "$first/out") || exit 1
+(umask 0077; export TZ=Pacific/Kiritimati LC_ALL=C; build_once "$second/tree" "$second/out") ||
+  exit 1
 for out in "$first/out" "$second/out"; do
   cp -- "$(dirname -- "$out")/tree/build/bin/Sandalby.exe" \
         "$(dirname -- "$out")/tree/build/bin/ExuiKrnln.dll" "$out/"
 done
 
-echo "Two builds of $commit (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH), in $first and $second:"
+echo "Two builds of $commit (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH):"
+echo "  in $first ($first_env)"
+echo "  in $second ($second_env)"
 status=0
 for name in Sandalby.exe ExuiKrnln.dll "$zip_name" SHA256SUMS \
             "$(basename -- "$zip_name" .zip)-build-info.txt"; do
