@@ -11,29 +11,17 @@ import unittest
 from harness import bench as benchmod
 from harness.clicks import click_fish
 from harness.counter_reading import wait_for_count
-from harness.launcher import (CLIENT_96, PREPARING, LauncherHome, program_windows,
-                              top_level_windows, unpacked_release)
+from harness.launcher import (CLIENT_96, PREPARING, LauncherCase, program_windows,
+                              top_level_windows)
 from harness.layout import BLANK, COUNTER, client_point, rect_box
 from harness.popup_menu import MENU_CLASS, item_text_width, menu_rows
-from harness.program_case import ProgramCase
 from harness.x_screen import FastGrab
 
 LOCALES = ["C.UTF-8", "zh_CN.UTF-8", "C.UTF-8", "zh_CN.UTF-8", "ja_JP.UTF-8"]
 REFERENCE_LANG = "C.UTF-8"  # the test prefix's, which draws the reference
 
 
-class Launcher(ProgramCase):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.user = LauncherHome(cls.bench)
-        cls.release = unpacked_release(cls.user.home / "download")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.user.remove()
-        super().tearDownClass()
-
+class Launcher(LauncherCase):
     def looks(self, window_of, popup_of):
         """The counter's and the popup's pixels of a program whose window `window_of`
         finds; `popup_of` finds its open popup menu. Closes the menu again."""

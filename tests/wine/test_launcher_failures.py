@@ -6,8 +6,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness.launcher import PREPARING, LauncherHome, program_windows, unpacked_release
-from harness.program_case import ProgramCase
+from harness.launcher import PREPARING, LauncherCase, program_windows
 
 LANG = "C.UTF-8"
 NOBODY = "nobody"
@@ -23,18 +22,11 @@ exit 1
 """
 
 
-class LauncherFailures(ProgramCase):
+class LauncherFailures(LauncherCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.user = LauncherHome(cls.bench)
-        cls.release = unpacked_release(cls.user.home / "download")
         cls.script = cls.release / "run-with-wine.sh"
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.user.remove()
-        super().tearDownClass()
 
     def fresh_data(self, name):
         """An empty data folder of its own for one case."""

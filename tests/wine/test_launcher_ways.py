@@ -12,8 +12,7 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness.launcher import PREPARING, LauncherHome, unpacked_release
-from harness.program_case import ProgramCase
+from harness.launcher import PREPARING, LauncherCase, unpacked_release
 
 LANG = "C.UTF-8"
 FAR_FOLDER = "Sandalby 下载 (copy)"  # spaces, Chinese and brackets
@@ -23,12 +22,10 @@ def all_files(folder):
     return sorted(str(p.relative_to(folder)) for p in Path(folder).rglob("*"))
 
 
-class LauncherWays(ProgramCase):
+class LauncherWays(LauncherCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.user = LauncherHome(cls.bench)
-        cls.release = unpacked_release(cls.user.home / "download")
         cls.far = unpacked_release(cls.user.home / FAR_FOLDER, with_modes=False)
         cls.bin = cls.user.home / "bin"
         cls.bin.mkdir()
@@ -39,11 +36,6 @@ class LauncherWays(ProgramCase):
         except Exception:
             cls.tearDownClass()
             raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.user.remove()
-        super().tearDownClass()
 
     @classmethod
     def ended_on_escape(cls, run, printed=""):

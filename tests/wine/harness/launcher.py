@@ -13,6 +13,7 @@ from pathlib import Path
 
 from . import bench as benchmod
 from .layout import BLANK
+from .program_case import ProgramCase
 
 LOCALES_DIR = benchmod.WINE_DIR / "locales"
 GENERATED_LOCALES = ("zh_CN", "ja_JP", "ru_RU")
@@ -207,3 +208,18 @@ def program_windows(bench, popups=False):
     user's prefix while the launcher may be setting it up."""
     return [_as_window(w) for w in top_level_windows(bench)
             if '"sandalby.exe"' in w["class"] and (w["size"] == CLIENT_96) != popups]
+
+
+class LauncherCase(ProgramCase):
+    """A test class whose cases share one user's home and the release unpacked in it."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.user = LauncherHome(cls.bench)
+        cls.release = unpacked_release(cls.user.home / "download")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.user.remove()
+        super().tearDownClass()
