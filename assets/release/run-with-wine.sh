@@ -191,7 +191,9 @@ need_32_bit="Sandalby needs Wine's 32-bit part, which this Wine lacks: install i
 # start outlives this script and would hold the lock for as long as Sandalby runs.
 setup() {
   boot_log="$WINEPREFIX/.sandalby-wineboot.log"
+  fresh=0
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    fresh=1
     echo "Preparing Wine for Sandalby, about half a minute the first time…"
     # A Wine without its 32-bit part fails here, at its first start in a 32-bit prefix.
     if ! wine wineboot --init >"$boot_log" 2>&1 9>&- ||
@@ -200,6 +202,7 @@ setup() {
     fi
   fi
   if ! LC_ALL=C grep -q '^#arch=win32' "$WINEPREFIX/system.reg"; then
+    [ $fresh -eq 0 ] || fail "$need_32_bit"  # it made a 64-bit one regardless
     fail "Sandalby's Wine folder $WINEPREFIX holds a 64-bit Wine prefix, which cannot run it: remove that folder, or choose another: SANDALBY_WINEPREFIX=/some/folder sh run-with-wine.sh"
   fi
   mkdir -p -- "$fonts"
