@@ -1,13 +1,15 @@
 """The release's run-with-wine.sh started as Linux users start it: through a link in
 ~/bin, from a folder whose path has spaces and Chinese, unpacked by a tool that drops the
 Unix modes (sh run-with-wine.sh), with CDPATH set, with no HOME; and from the menu entry
-that --install writes. Each start shows the window and sets nothing up again; --uninstall
+that --install writes. The first start runs a Wine laid out as WineHQ's, whose Marlett it
+finds beside it. Each start shows the window and sets nothing up again; --uninstall
 removes everything --install wrote.
 
 One prefix, made by the first start, serves every case, as one user's would."""
 import configparser
 import os
 import shlex
+import shutil
 import subprocess
 import unittest
 from pathlib import Path
@@ -16,6 +18,7 @@ from harness.launcher import PREPARING, LauncherCase, unpacked_release
 
 LANG = "C.UTF-8"
 FAR_FOLDER = "Sandalby 下载 (copy)"  # spaces, Chinese and brackets
+MARLETT = "/usr/share/wine/fonts/marlett.ttf"  # Debian's fonts-wine
 
 
 def all_files(folder):
@@ -30,8 +33,18 @@ class LauncherWays(LauncherCase):
         cls.bin = cls.user.home / "bin"
         cls.bin.mkdir()
         (cls.bin / "sandalby").symlink_to(cls.release / "run-with-wine.sh")
+        # The first start with Wine laid out as WineHQ's packages lay it out, its fonts
+        # beside it (the setup looks for Marlett there first).
+        cls.wine_hq = cls.user.home / "opt" / "wine-stable"
+        (cls.wine_hq / "bin").mkdir(parents=True)
+        (cls.wine_hq / "bin" / "wine").write_text('#!/bin/sh\nexec /usr/bin/wine "$@"\n')
+        (cls.wine_hq / "bin" / "wine").chmod(0o755)
+        fonts = cls.wine_hq / "share" / "wine" / "fonts"
+        fonts.mkdir(parents=True)
+        shutil.copy(MARLETT, fonts)
         try:
-            run = cls.user.start(cls.release / "run-with-wine.sh", LANG)
+            run = cls.user.start(cls.release / "run-with-wine.sh", LANG, env={
+                "PATH": f"{cls.wine_hq / 'bin'}:{os.environ['PATH']}"})
             cls.ended_on_escape(run, PREPARING)
         except Exception:
             cls.tearDownClass()
@@ -49,6 +62,11 @@ class LauncherWays(LauncherCase):
     def shows_window_without_setup(self, run):
         self.assertEqual(self.ended_on_escape(run), 0)
         self.assertEqual(len(self.user.setups()), 1, "set up by the first start only")
+
+    def test_marlett_is_found_beside_the_wine_that_runs(self):
+        found = self.wine_hq.resolve() / "share" / "wine" / "fonts" / "marlett.ttf"
+        self.assertTrue(self.user.setups()[0].endswith(f"marlett {found}"),
+                        self.user.setups())
 
     def test_each_way_of_starting_shows_the_window(self):
         far = self.far
