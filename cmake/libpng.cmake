@@ -1,6 +1,8 @@
 # libpng for the Windows target, built from Debian's source package (with Debian's
 # patches applied) and linked statically. The unpacked source and the build are cached
-# in the build tree, so only the first configure pays for them.
+# in the build tree, so only the first configure pays for them. What was fetched (its
+# version and each file's SHA-256) goes to libpng-source.txt in the build folder, in the
+# form of cmake/libpng-source.txt, which records the source the release is checked with.
 #
 # Only what the engine calls is built (libpng_reading.dfa), and without unwind tables:
 # no exception passes through libpng (its errors are longjmps, its allocations malloc's),
@@ -24,6 +26,17 @@ if(NOT EXISTS ${LIBPNG_SRC_DIR}/CMakeLists.txt)
                         "tools/install-deps.sh enables the source lists.")
   endif()
   list(GET LIBPNG_DSC 0 LIBPNG_DSC)
+  get_filename_component(dsc_name ${LIBPNG_DSC} NAME)
+  string(REGEX REPLACE "^libpng1\\.6_(.*)\\.dsc$" "\\1" version "${dsc_name}")
+  set(source_info "version ${version}\n")
+  file(GLOB fetched ${LIBPNG_DEB_DIR}/libpng1.6_*)
+  list(SORT fetched)
+  foreach(part ${fetched})
+    file(SHA256 ${part} digest)
+    get_filename_component(part_name ${part} NAME)
+    string(APPEND source_info "sha256 ${digest} ${part_name}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/libpng-source.txt "${source_info}")
   execute_process(
     COMMAND dpkg-source --no-check -x ${LIBPNG_DSC} ${LIBPNG_SRC_DIR}
     RESULT_VARIABLE unpack_result OUTPUT_QUIET)
@@ -51,8 +64,12 @@ ExternalProject_Add(libpng_build
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DCMAKE_BUILD_TYPE=Release
-    "-DCMAKE_C_FLAGS_RELEASE=${LIBPNG_OPTIONS} -ffile-prefix-map=${LIBPNG_DEB_DIR}=libpng -ffile-prefix-map=${CMAKE_BINARY_DIR}=build"
+    "-DCMAKE_C_FLAGS_RELEASE=${LIBPNG_OPTIONS}"
     -DDFA_XTRA=${LIBPNG_FEATURES}
+    # The folders mapped away as options of their own, so paths with spaces stay whole.
+    -DCMAKE_PROJECT_INCLUDE=${CMAKE_CURRENT_LIST_DIR}/libpng_prefix_map.cmake
+    -DSANDALBY_LIBPNG_DEB_DIR=${LIBPNG_DEB_DIR}
+    -DSANDALBY_BINARY_DIR=${CMAKE_BINARY_DIR}
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
     -DZLIB_USE_STATIC_LIBS=ON -DPNG_BUILD_ZLIB=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
   BUILD_BYPRODUCTS ${LIBPNG_STATIC_LIB}

@@ -14,6 +14,8 @@ packages=(
   sox libsox-fmt-mp3 lame librsvg2-bin icoutils zip unzip dpkg-dev libx11-dev libxtst-dev
   # tools/make-assets.sh stores its PNGs smaller, losslessly
   optipng advancecomp
+  # the release launcher's menu entry is checked with desktop-file-validate
+  desktop-file-utils
   python3
   # the launcher tests start the program under Chinese, Japanese and Russian locales (localedef)
   locales

@@ -1,7 +1,8 @@
 """Times later starts of the release's run-with-wine.sh in each of a few locales: from
 starting the script to the program's window on the (virtual) display, with the prefix
 already set up and its wineserver ended before each start, as when a user starts it
-again. Prints the medians and the setups the starts made (none expected).
+again. Prints each locale's first start (Wine takes its code page), the medians of the
+later ones, and the setups the starts made after the prefix's first (none expected).
 
   python3 tools/launcher_starts.py [runs]   (default 7 a locale)"""
 import statistics
@@ -34,17 +35,20 @@ def main(runs):
         try:
             script = unpacked_release(user.home / "download") / "run-with-wine.sh"
             figures = {}
+            start_to_window(user, script, LOCALES[-1])  # the prefix's first start sets up
+            setups = len(user.setups())
             for lang in LOCALES:
-                start_to_window(user, script, lang)  # the first start in this locale
-                setups = len(user.setups())
+                # The first start in a locale, where Wine takes its code page, then later ones.
+                first = start_to_window(user, script, lang)
                 times = [start_to_window(user, script, lang) for _ in range(runs)]
-                figures[lang] = (statistics.median(times), min(times), max(times),
+                figures[lang] = (first, statistics.median(times), min(times), max(times),
                                  len(user.setups()) - setups)
-            fastest = min(f[0] for f in figures.values())
-            for lang, (median, low, high, setups) in figures.items():
-                print(f"{lang:12} median {median * 1000:6.0f} ms ({low * 1000:.0f}–"
-                      f"{high * 1000:.0f}), {median / fastest:.2f}× the fastest, "
-                      f"setups {setups}")
+            fastest = min(f[1] for f in figures.values())
+            for lang, (first, median, low, high, setups) in figures.items():
+                print(f"{lang:12} first {first * 1000:6.0f} ms, then median "
+                      f"{median * 1000:6.0f} ms ({low * 1000:.0f}–{high * 1000:.0f}), "
+                      f"{median / fastest:.2f}× the fastest; setups since the first start "
+                      f"{setups}")
         finally:
             user.remove()
 

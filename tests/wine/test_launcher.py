@@ -1,40 +1,27 @@
 """The release's run-with-wine.sh, unpacked from the zip, in a fresh home: its first start
-makes Sandalby's own prefix, and every later start, in each locale, does no setup, says
-nothing, and shows the labels and the menu in Chinese as the test prefix does. Then
-tools/run.sh on a display shows the program as a window of its own.
+makes Sandalby's own prefix, and no later start, in any locale, sets up again: C, then
+zh_CN, back to C and to zh_CN (Wine changes its code page each time and rewrites its font
+links), then ja_JP; each says nothing and shows the labels and the menu in Chinese as the
+test prefix does. Then tools/run.sh on a display shows the program as a window of its own.
 
-One home serves all the cases, as one user's would: a prefix made in one locale and then
-started in others is the locale-change case (Wine rewrites the font links when the code
-page changes), and a first run costs half a minute."""
+One home serves all the cases, as one user's would, and a first run costs half a minute."""
 import subprocess
 import unittest
 
 from harness import bench as benchmod
 from harness.clicks import click_fish
 from harness.counter_reading import wait_for_count
-from harness.launcher import (CLIENT_96, PREPARING, LauncherHome, program_windows,
-                              top_level_windows, unpacked_release)
+from harness.launcher import (CLIENT_96, PREPARING, LauncherCase, program_windows,
+                              top_level_windows)
 from harness.layout import BLANK, COUNTER, client_point, rect_box
 from harness.popup_menu import MENU_CLASS, item_text_width, menu_rows
-from harness.program_case import ProgramCase
 from harness.x_screen import FastGrab
 
-LOCALES = ["C.UTF-8", "zh_CN.UTF-8", "ja_JP.UTF-8"]
+LOCALES = ["C.UTF-8", "zh_CN.UTF-8", "C.UTF-8", "zh_CN.UTF-8", "ja_JP.UTF-8"]
 REFERENCE_LANG = "C.UTF-8"  # the test prefix's, which draws the reference
 
 
-class Launcher(ProgramCase):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.user = LauncherHome(cls.bench)
-        cls.release = unpacked_release(cls.user.home / "download")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.user.remove()
-        super().tearDownClass()
-
+class Launcher(LauncherCase):
     def looks(self, window_of, popup_of):
         """The counter's and the popup's pixels of a program whose window `window_of`
         finds; `popup_of` finds its open popup menu. Closes the menu again."""
@@ -77,13 +64,12 @@ class Launcher(ProgramCase):
         first_ever = not self.user.prefix.exists()
         run = self.user.start(script, lang)
         window = self.user.wait_window()[0]
-        if first_ever:
-            self.assertEqual(run.printed().strip(), PREPARING,
-                             "one line before the first run's setup")
+        self.assertEqual(run.printed().strip(), PREPARING if first_ever else "",
+                         "one line before the first run's setup, none at a locale change")
         self.assertEqual(self.user.end_on_escape(run, window), 0)
         self.user.wait_idle(lang)
         setups = self.user.setups()
-        self.assertTrue(setups, "the first run set up the prefix")
+        self.assertEqual(len(setups), 1, "the first run set up the prefix, nothing since")
 
         run = self.user.start(script, lang)
         window, counter, popup = self.looks(

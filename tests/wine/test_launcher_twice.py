@@ -1,9 +1,9 @@
 """Two first runs of the release's run-with-wine.sh at once (a second click while the
-first run is still setting up): one sets up while the other waits for it; both show the
-window, and both end with exit code 0 on Escape."""
+first run is still setting up): one sets up while the other says that it waits for it;
+both show the window, and both end with exit code 0 on Escape."""
 import unittest
 
-from harness.launcher import PREPARING, LauncherHome, unpacked_release
+from harness.launcher import PREPARING, WAITING, LauncherHome, unpacked_release
 from harness.program_case import ProgramCase
 
 LANG = "C.UTF-8"
@@ -17,8 +17,9 @@ class LauncherTwice(ProgramCase):
         runs = [user.start(script, LANG), user.start(script, LANG)]
         user.wait_window(count=2)
         self.assertEqual(len(user.setups()), 1, "one of them set the prefix up")
-        self.assertEqual(sorted(run.printed().strip() for run in runs), ["", PREPARING],
-                         "the one that set up said so; the other waited quietly")
+        self.assertEqual(sorted(run.printed().strip() for run in runs),
+                         sorted([PREPARING, WAITING]),
+                         "the one that set up said so; the other said that it waits")
 
         # Both windows open in the same place: Escape ends the one on top, then the other.
         codes = []

@@ -2,20 +2,24 @@
 in a home of its own where it keeps Sandalby's prefix, under a chosen locale, on the
 bench's display. Also the locales it is tried in, and the X windows it shows."""
 import fcntl
+import importlib.util
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import zipfile
 from pathlib import Path
 
 from . import bench as benchmod
 from .layout import BLANK
+from .program_case import ProgramCase
 
 LOCALES_DIR = benchmod.WINE_DIR / "locales"
 GENERATED_LOCALES = ("zh_CN", "ja_JP", "ru_RU")
 SETUP_LOG = "sandalby-setup.log"
 PREPARING = "Preparing Wine for Sandalby, about half a minute the first time…"
+WAITING = "Waiting for Wine to be prepared by another start…"
 CLIENT_96 = (346, 239)  # the window's client area at 96 dpi: its X window without a manager
 
 
@@ -38,28 +42,55 @@ def locale_path():
     return LOCALES_DIR
 
 
-def unpacked_release(folder):
-    """Packs the release zip from the build and unpacks it into `folder` with unzip, as a
-    user does; returns the unpacked program folder."""
+def release_tool():
+    """tools/release.py as a module: the release's names come from it."""
+    spec = importlib.util.spec_from_file_location("release",
+                                                  benchmod.ROOT / "tools" / "release.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+RELEASE = release_tool()
+
+
+def release_zip(folder):
+    """Packs the release zip from the build into `folder`; returns its path."""
     folder = Path(folder)
     subprocess.run([sys.executable, str(benchmod.ROOT / "tools" / "release.py"),
-                    str(benchmod.WIN_DIR), str(folder / "zip")], check=True,
-                   stdout=subprocess.DEVNULL)
-    subprocess.run(["unzip", "-q", str(folder / "zip" / "Sandalby-1.0.0-win32.zip"), "-d",
-                    str(folder / "unpacked")], check=True)
-    return folder / "unpacked" / "Sandalby-1.0.0"
+                    str(benchmod.WIN_DIR), str(folder)], check=True, stdout=subprocess.DEVNULL)
+    return folder / RELEASE.ZIP_NAME
+
+
+def unpacked_release(folder, with_modes=True):
+    """Packs the release zip from the build and unpacks it into `folder`, as a user does:
+    with unzip, which keeps the launcher's execute bit, or else with Python's zipfile, which
+    (like several desktop archive tools) drops every Unix mode. Returns the program folder."""
+    folder = Path(folder)
+    archive = release_zip(folder / "zip")
+    if with_modes:
+        subprocess.run(["unzip", "-q", str(archive), "-d", str(folder / "unpacked")],
+                       check=True)
+    else:
+        with zipfile.ZipFile(archive) as z:
+            z.extractall(folder / "unpacked")
+    return folder / "unpacked" / RELEASE.NAME
 
 
 class Run(benchmod.Program):
-    """The launcher (or tools/run.sh) started once; what it printed goes to a file, not a
-    pipe, since Wine's background processes would hold a pipe open."""
+    """The launcher (or tools/run.sh) started once; what it printed goes to files, not
+    pipes, since Wine's background processes would hold a pipe open."""
 
-    def __init__(self, bench, popen, out):
+    def __init__(self, bench, popen, out, err):
         super().__init__(bench, popen)
-        self.out = out
+        self.out, self.err = out, err
 
     def printed(self):
         return self.out.read_text(encoding="utf-8", errors="replace")
+
+    def complained(self):
+        """What it printed on its error output (Wine's and the program's own too)."""
+        return self.err.read_text(encoding="utf-8", errors="replace")
 
 
 class LauncherHome:
@@ -80,14 +111,24 @@ class LauncherHome:
     def wine_env(self, lang):
         return dict(self.env(lang), WINEPREFIX=str(self.prefix), WINEDEBUG="-all")
 
-    def start(self, command, lang):
+    def start(self, command, lang, cwd=None, env=None):
+        """Runs `command` (a path, or a list of arguments) in the user's environment, with
+        `env`'s entries set (None: unset)."""
         self.starts += 1
         out = self.home / f"start-{self.starts}.out"
-        with open(out, "wb") as printed:
-            popen = subprocess.Popen([str(command)], env=self.env(lang), cwd=str(self.home),
+        err = self.home / f"start-{self.starts}.err"
+        full_env = self.env(lang)
+        for name, value in (env or {}).items():
+            if value is None:
+                full_env.pop(name, None)
+            else:
+                full_env[name] = str(value)
+        args = [str(part) for part in command] if isinstance(command, list) else [str(command)]
+        with open(out, "wb") as printed, open(err, "wb") as complained:
+            popen = subprocess.Popen(args, env=full_env, cwd=str(cwd or self.home),
                                      stdin=subprocess.DEVNULL, stdout=printed,
-                                     stderr=subprocess.DEVNULL)
-        run = Run(self.bench, popen, out)
+                                     stderr=complained)
+        run = Run(self.bench, popen, out, err)
         self.bench.programs.append(run)
         return run
 
@@ -167,3 +208,18 @@ def program_windows(bench, popups=False):
     user's prefix while the launcher may be setting it up."""
     return [_as_window(w) for w in top_level_windows(bench)
             if '"sandalby.exe"' in w["class"] and (w["size"] == CLIENT_96) != popups]
+
+
+class LauncherCase(ProgramCase):
+    """A test class whose cases share one user's home and the release unpacked in it."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.user = LauncherHome(cls.bench)
+        cls.release = unpacked_release(cls.user.home / "download")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.user.remove()
+        super().tearDownClass()
