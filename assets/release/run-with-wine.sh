@@ -98,8 +98,29 @@ case ${1:-} in
   *) fail "Usage: run-with-wine.sh [--install | --uninstall]" ;;
 esac
 
+# A CJK font: "file: Family,other names". Well-known faces first, then any. Asked in the
+# C locale, so the family comes back by its English name whatever the user's language.
+cjk_font() {
+  for family in "WenQuanYi Micro Hei" "Noto Sans CJK SC" "Source Han Sans SC" \
+                "WenQuanYi Zen Hei" "Droid Sans Fallback"; do
+    line=$(LC_ALL=C FC_LANG=en fc-list ":lang=zh:family=$family" file family 2>/dev/null | head -n 1)
+    if [ -n "$line" ]; then echo "$line"; return; fi
+  done
+  LC_ALL=C FC_LANG=en fc-list ':lang=zh' file family 2>/dev/null | grep -vi mono | head -n 1
+}
+
 # ----- what must be there before anything else, one line each
 missing=0
+line=$(cjk_font)
+file="" family=""
+if [ -n "$line" ]; then
+  file=$(basename -- "${line%%: *}")
+  family=${line#*: }
+  family=${family%%,*}
+else
+  echo "No Chinese font found, so the labels and the menu would show boxes: install one (Debian/Ubuntu: sudo apt install fonts-wqy-microhei)." >&2
+  missing=1
+fi
 if ! command -v wine >/dev/null 2>&1; then
   echo "Sandalby needs Wine with its 32-bit part: install it (Debian/Ubuntu: sudo dpkg --add-architecture i386 && sudo apt update && sudo apt install wine wine32:i386)." >&2
   missing=1
@@ -137,17 +158,6 @@ setup_log="$WINEPREFIX/sandalby-setup.log"   # one line per setup
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
 wine_version=$(wine --version 2>/dev/null || echo unknown)
 
-# A CJK font: "file: Family,other names". Well-known faces first, then any. Asked in the
-# C locale, so the family comes back by its English name whatever the user's language.
-cjk_font() {
-  for family in "WenQuanYi Micro Hei" "Noto Sans CJK SC" "Source Han Sans SC" \
-                "WenQuanYi Zen Hei" "Droid Sans Fallback"; do
-    line=$(LC_ALL=C FC_LANG=en fc-list ":lang=zh:family=$family" file family 2>/dev/null | head -n 1)
-    if [ -n "$line" ]; then echo "$line"; return; fi
-  done
-  LC_ALL=C FC_LANG=en fc-list ':lang=zh' file family 2>/dev/null | grep -vi mono | head -n 1
-}
-
 # Wine's Marlett (the caption buttons), from the Wine that runs: beside its own program
 # (Debian's /usr, WineHQ's /opt/wine-*), else where fontconfig knows it. Not required.
 marlett_font() {
@@ -160,15 +170,6 @@ marlett_font() {
   fc-list ':family=Marlett' file 2>/dev/null | sed -n '1s/: *$//p'
 }
 
-line=$(cjk_font)
-file="" family=""
-if [ -n "$line" ]; then
-  file=$(basename -- "${line%%: *}")
-  family=${line#*: }
-  family=${family%%,*}
-else
-  echo "No Chinese font found, so the labels and the menu show boxes: install one (Debian/Ubuntu: sudo apt install fonts-wqy-microhei)." >&2
-fi
 marlett=$(marlett_font)
 # What the setup depends on, and nothing else: not the locale (the font is named where
 # Wine leaves it alone whatever the code page).

@@ -57,9 +57,18 @@ class LauncherFailures(LauncherCase):
         data.chmod(0o700)
         return {"XDG_DATA_HOME": data}, []
 
+    def no_chinese_font(self):
+        """A fontconfig that knows no font at all."""
+        folder = self.fresh_data("fontconfig")
+        config = folder / "fonts.conf"
+        config.write_text('<?xml version="1.0"?>\n<fontconfig><cachedir>'
+                          f'{folder}/cache</cachedir></fontconfig>\n')
+        return {"FONTCONFIG_FILE": config, "XDG_DATA_HOME": self.fresh_data("data-font")}, []
+
     CASES = [  # what is missing, what the line says, as whom
         ("no 32-bit Wine", no_32_bit_wine, "wine32:i386", None),
         ("no display", no_display, "DISPLAY", None),
+        ("no Chinese font", no_chinese_font, "fonts-wqy-microhei", None),
         ("a prefix folder of another user", prefix_of_another_user, "SANDALBY_WINEPREFIX", None),
         ("a shut folder of another user", folder_shut_to_this_user, "SANDALBY_WINEPREFIX",
          NOBODY),
