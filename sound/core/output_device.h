@@ -25,6 +25,10 @@ class OutputDevice {
   // Queued samples are still to be heard.
   virtual bool playing() = 0;
   virtual void close() = 0;
+  // True once after the system's output (its default endpoint) has changed since the device
+  // was last opened or asked: an open device plays on the old output until it is opened
+  // anew. The device's event is signalled when the output changes, open or not.
+  virtual bool outputChanged() = 0;
 
  protected:
   ~OutputDevice() = default;

@@ -51,6 +51,7 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
   std::vector<int16_t> heard;    // everything written since the last cut
   std::vector<int16_t> written;  // everything written, cut or not
   bool isOpen = false;
+  bool newOutput = false;  // the system's output changed
 
   std::u16string fallbackMode = u"playing";
   uint32_t commandResult = 0;
@@ -108,6 +109,7 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
     log.push_back("close");
     isOpen = false;
   }
+  bool outputChanged() override { return std::exchange(newOutput, false); }
   uint32_t sendSoundCommand(std::u16string_view command, std::u16string* reply) override {
     const std::string text = unit_test::utf8(command);
     log.push_back(text.substr(0, text.find(' ')));
