@@ -6,6 +6,10 @@
 // stereo (the fake engine's format); reading it costs time on that clock as decoding does on
 // a slow machine (kDecodeNsPerFrame). Prints one JSON line per case:
 //   sound_device_probe [CASE...]   (every case when none is named)
+// And on the system's own WASAPI: the default output's mix format, or FILE played once
+// through the player on the WASAPI device alone (which stream it opened, then the sound):
+//   sound_device_probe mix
+//   sound_device_probe real FILE
 #include <windows.h>
 
 #include <algorithm>
@@ -17,7 +21,10 @@
 
 #include "fake_wasapi.h"
 #include "knock_player.h"
+#include "system_decoder.h"
 #include "system_output_device.h"
+#include "system_sound.h"
+#include "wide_text.h"
 #include "win32_handle.h"
 
 namespace {
@@ -288,9 +295,97 @@ void threeMsPeriod() {
   run.print("3 ms period");
 }
 
+// ----- the system's WASAPI
+
+int printMixFormat() {
+  sound::win32::SystemAudioEndpoints endpoints;
+  winapi::ComPtr<IMMDeviceEnumerator> enumerator;
+  winapi::ComPtr<IMMDevice> device;
+  winapi::ComPtr<IAudioClient> client;
+  WAVEFORMATEX* mix = nullptr;
+  if (FAILED(endpoints.enumerator(enumerator)) ||
+      FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.put())) ||
+      FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client.putVoid())) ||
+      FAILED(client->GetMixFormat(&mix))) {
+    std::puts("{\"mix\": null}");
+    return 1;
+  }
+  std::printf("{\"rate\": %lu, \"channels\": %u, \"bits\": %u}\n",
+              static_cast<unsigned long>(mix->nSamplesPerSec), unsigned{mix->nChannels},
+              unsigned{mix->wBitsPerSample});
+  CoTaskMemFree(mix);
+  return 0;
+}
+
+// The WASAPI device as the player drives it, telling which stream it opened and when the
+// player closed it.
+class WatchedDevice final : public sound::OutputDevice {
+ public:
+  explicit WatchedDevice(HANDLE event) : wasapi_(event) {}
+  bool open(const sound::PcmFormat& format) override {
+    const bool opened = wasapi_.open(format);
+    if (opened && opens_++ == 0) {
+      std::printf("{\"opened\": true, \"lowLatency\": %s, \"bufferFrames\": %u}\n",
+                  wasapi_.lowLatency() ? "true" : "false", wasapi_.bufferFrames());
+      std::fflush(stdout);
+    }
+    return opened;
+  }
+  void cut() override { wasapi_.cut(); }
+  std::optional<size_t> write(const int16_t* samples, size_t frames) override {
+    return wasapi_.write(samples, frames);
+  }
+  bool playing() override { return wasapi_.playing(); }
+  void close() override {
+    closed_ = true;
+    wasapi_.close();
+  }
+  bool outputChanged() override { return wasapi_.outputChanged(); }
+  bool closed() const { return closed_; }
+
+ private:
+  sound::win32::WasapiDevice wasapi_;
+  int opens_ = 0;
+  bool closed_ = false;
+};
+
+class TickClock final : public sound::MonotonicClock {
+ public:
+  uint64_t milliseconds() const override { return GetTickCount64(); }
+};
+
+// One knock of FILE, played to its end as the sound thread plays it.
+int playReal(const wchar_t* file) {
+  winapi::UniqueKernelHandle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  sound::win32::SystemSound system;
+  sound::win32::SystemDecoder decoder;
+  WatchedDevice device(event.get());
+  TickClock clock;
+  sound::KnockPlayer player(system, system, decoder, device, system, clock, 0);
+  const std::u16string path = winapi::fromWide(file);
+  if (!player.play(path)) {
+    std::puts("{\"opened\": false}");
+    return 1;
+  }
+  const uint64_t giveUp = clock.milliseconds() + 60000;
+  while (!device.closed() && clock.milliseconds() < giveUp) {
+    DWORD timeout = 100;
+    if (const auto at = player.deadline()) {
+      const uint64_t now = clock.milliseconds();
+      timeout = *at > now ? DWORD(std::min<uint64_t>(*at - now, 100)) : 0;
+    }
+    WaitForSingleObject(event.get(), timeout);
+    player.pump();
+  }
+  std::printf("{\"ended\": %s}\n", device.closed() ? "true" : "false");
+  return device.closed() ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc >= 2 && std::wstring(argv[1]) == L"mix") return printMixFormat();
+  if (argc >= 3 && std::wstring(argv[1]) == L"real") return playReal(argv[2]);
   const struct {
     const wchar_t* name;
     void (*run)();
