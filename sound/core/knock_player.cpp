@@ -144,23 +144,14 @@ bool KnockPlayer::deviceReady() {
 void KnockPlayer::followOutput() {
   if (!device_.outputChanged()) return;
   nextDeviceTry_.reset();  // a new output: worth an opening at the next knock
-  if (!deviceOpen_) return;
-  device_.close();  // the old output, with what it still had queued
-  deviceOpen_ = false;
-  if (!deviceReady()) {
-    closeDevice();
-  } else if (playing_ && !feed()) {
-    deviceFailed();
-  }
+  if (deviceOpen_ && !(device_.reopen() && (!playing_ || feed()))) deviceFailed();
 }
 
 bool KnockPlayer::feedOrReopen() {
   if (feed()) return true;
   // The device failed under the sound (its endpoint invalidated, a driver gone): opened
   // again at once, on the output the system has now, and the sound goes on where it was.
-  device_.close();
-  deviceOpen_ = false;
-  if (deviceReady() && feed()) return true;
+  if (device_.reopen() && feed()) return true;
   deviceFailed();
   return false;
 }

@@ -91,7 +91,7 @@ class KnockPlayer {
   // Opens the stream the next knock plays on from, past the start.
   void prepareSpare();
   bool deviceReady();
-  // Opened anew on the system's output when that has changed.
+  // Opened anew on the system's output when that has changed; a failed opening waits.
   void followOutput();
   // Queues what the device takes; false when the device failed.
   bool feed();

@@ -42,6 +42,7 @@ class SystemOutputDevice final : public OutputDevice {
   }
   bool playing() override { return active().playing(); }
   void close() override { active().close(); }
+  bool reopen() override { return active().reopen(); }
   bool outputChanged() override { return active().outputChanged(); }
   uint64_t graceMs() const { return graceMs_; }
   DeviceKind kind() const { return useWasapi_ ? DeviceKind::Wasapi : DeviceKind::WaveOut; }

@@ -94,33 +94,75 @@ bool WasapiDevice::open(const sound::PcmFormat& format) {
 }
 
 void WasapiDevice::cut() {
+  written_.clear();
+  carried_.clear();
   if (!client_) return;
   if (started_) client_->Stop();
   client_->Reset();
   started_ = false;
 }
 
+bool WasapiDevice::put(const int16_t* samples, UINT32 n) {
+  BYTE* data = nullptr;
+  const size_t count = size_t{n} * format_.channels;
+  if (FAILED(render_->GetBuffer(n, &data))) return false;
+  std::memcpy(data, samples, count * sizeof(int16_t));
+  if (FAILED(render_->ReleaseBuffer(n, 0))) return false;
+  if (!started_) {
+    if (FAILED(client_->Start())) return false;
+    started_ = true;
+  }
+  lastPadding_ += n;
+  written_.insert(written_.end(), samples, samples + count);
+  const size_t keep = size_t{bufferFrames_} * format_.channels;
+  if (written_.size() > keep) {
+    written_.erase(written_.begin(), written_.end() - static_cast<ptrdiff_t>(keep));
+  }
+  return true;
+}
+
 std::optional<size_t> WasapiDevice::write(const int16_t* samples, size_t frames) {
   if (!client_) return std::nullopt;
   UINT32 padding = 0;
   if (FAILED(client_->GetCurrentPadding(&padding))) return std::nullopt;
-  const UINT32 n = static_cast<UINT32>(
-      std::min<size_t>(frames, bufferFrames_ - std::min(padding, bufferFrames_)));
-  if (n == 0) return 0;
-  BYTE* data = nullptr;
-  if (FAILED(render_->GetBuffer(n, &data))) return std::nullopt;
-  std::memcpy(data, samples, size_t{n} * format_.channels * sizeof(int16_t));
-  if (FAILED(render_->ReleaseBuffer(n, 0))) return std::nullopt;
-  if (!started_) {
-    if (FAILED(client_->Start())) return std::nullopt;
-    started_ = true;
+  lastPadding_ = padding = std::min(padding, bufferFrames_);
+  UINT32 room = bufferFrames_ - padding;
+  if (!carried_.empty()) {  // first what the stream before this one had not played
+    const UINT32 n = static_cast<UINT32>(
+        std::min<size_t>(room, carried_.size() / format_.channels));
+    if (n > 0) {
+      if (!put(carried_.data(), n)) return std::nullopt;
+      carried_.erase(carried_.begin(),
+                     carried_.begin() + static_cast<ptrdiff_t>(size_t{n} * format_.channels));
+      room -= n;
+    }
+    if (!carried_.empty()) return 0;
   }
+  const UINT32 n = static_cast<UINT32>(std::min<size_t>(frames, room));
+  if (n > 0 && !put(samples, n)) return std::nullopt;
   return n;
 }
 
 bool WasapiDevice::playing() {
   UINT32 padding = 0;
-  return started_ && SUCCEEDED(client_->GetCurrentPadding(&padding)) && padding > 0;
+  return !carried_.empty() ||
+         (started_ && SUCCEEDED(client_->GetCurrentPadding(&padding)) && padding > 0);
+}
+
+bool WasapiDevice::reopen() {
+  const sound::PcmFormat format = format_;
+  // What the stream had not played yet: as it says, or (invalidated) as it last said.
+  UINT32 padding = lastPadding_;
+  if (client_ && FAILED(client_->GetCurrentPadding(&padding))) padding = lastPadding_;
+  const size_t channels = format.channels;
+  const size_t unheard = std::min<size_t>(padding, channels ? written_.size() / channels : 0);
+  std::vector<int16_t> carried(written_.end() - static_cast<ptrdiff_t>(unheard * channels),
+                               written_.end());
+  carried.insert(carried.end(), carried_.begin(), carried_.end());
+  close();
+  if (!open(format)) return false;
+  carried_ = std::move(carried);
+  return true;
 }
 
 void WasapiDevice::close() {
@@ -130,6 +172,9 @@ void WasapiDevice::close() {
   render_.reset();
   client_.reset();
   format_ = {};
+  lastPadding_ = 0;
+  written_.clear();
+  carried_.clear();
 }
 
 }  // namespace sound::win32

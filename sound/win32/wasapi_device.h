@@ -7,13 +7,16 @@
 //
 // The endpoints (the enumerator, and COM behind it) are the device's for its life: opened
 // at the first opening, on the thread that opens and closes the device and destroys it.
-// Each opening takes the default output the system has then.
+// Each opening takes the default output the system has then. What the stream holds is kept
+// in a copy as long as its buffer, so a reopening (another output, a stream invalidated)
+// queues again on the new stream what the old one had not played yet.
 #pragma once
 
 #include <windows.h>
 #include <audioclient.h>
 
 #include <memory>
+#include <vector>
 
 #include "audio_endpoints.h"
 #include "com_ptr.h"
@@ -35,6 +38,7 @@ class WasapiDevice final : public OutputDevice {
   std::optional<size_t> write(const int16_t* samples, size_t frames) override;
   bool playing() override;
   void close() override;
+  bool reopen() override;
   bool outputChanged() override { return watched_ && watch_.changed(); }
 
   // Why the last opening failed (S_OK after one that worked).
@@ -46,6 +50,8 @@ class WasapiDevice final : public OutputDevice {
  private:
   HRESULT openStream(const sound::PcmFormat& format);
   HRESULT activate(winapi::ComPtr<IAudioClient>& client);
+  // Writes n frames into the stream's buffer, which has room for them.
+  bool put(const int16_t* samples, UINT32 n);
 
   HANDLE event_;
   std::unique_ptr<AudioEndpoints> endpoints_;  // outlives every COM object below
@@ -56,6 +62,9 @@ class WasapiDevice final : public OutputDevice {
   winapi::ComPtr<IAudioRenderClient> render_;
   sound::PcmFormat format_;
   uint32_t bufferFrames_ = 0;
+  uint32_t lastPadding_ = 0;      // frames queued when last asked
+  std::vector<int16_t> written_;  // the last bufferFrames_ frames written since the cut
+  std::vector<int16_t> carried_;  // not yet heard on the stream before the reopening
   bool started_ = false;
   bool lowLatency_ = false;
   HRESULT openResult_ = S_OK;

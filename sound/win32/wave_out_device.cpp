@@ -63,6 +63,12 @@ bool WaveOutDevice::playing() {
   return std::any_of(buffers_.begin(), buffers_.end(), [](Buffer& b) { return !b.done(); });
 }
 
+bool WaveOutDevice::reopen() {
+  const sound::PcmFormat format = format_;
+  close();
+  return open(format);
+}
+
 void WaveOutDevice::close() {
   if (!out_) return;
   cut();

@@ -31,6 +31,8 @@ class WaveOutDevice final : public OutputDevice {
   std::optional<size_t> write(const int16_t* samples, size_t frames) override;
   bool playing() override;
   void close() override;
+  // What was queued is let go: waveOut's buffers are the driver's once written.
+  bool reopen() override;
   // WAVE_MAPPER's stream is the system's to move to another output.
   bool outputChanged() override { return false; }
 

@@ -340,6 +340,7 @@ class WatchedDevice final : public sound::OutputDevice {
     closed_ = true;
     wasapi_.close();
   }
+  bool reopen() override { return wasapi_.reopen(); }
   bool outputChanged() override { return wasapi_.outputChanged(); }
   bool closed() const { return closed_; }
 

@@ -42,19 +42,23 @@ class SoundDevice(ProgramCase):
     def segments_on(self, result, endpoint):
         return [s for s in result["segments"] if s["endpoint"] == endpoint]
 
-    def assert_goes_on(self, result, old, new):
-        """The sound that played on `old` went on on `new` where it was, to its end."""
+    def assert_goes_on(self, result, old, new, repeat=0):
+        """The sound that played on `old` went on on `new` from what `old` had played, with
+        at most `repeat` frames heard twice and none lost, to its end."""
         before = [s for s in self.segments_on(result, old) if s["first"] == 0][0]
         after = [s for s in self.segments_on(result, new) if s["first"] > 0]
         self.assertEqual(len(after), 1, result)
-        self.assertEqual(after[0]["first"], before["first"] + before["frames"], result)
+        heard = before["first"] + before["heard"]
+        self.assertLessEqual(after[0]["first"], heard, result)
+        self.assertGreaterEqual(after[0]["first"], heard - repeat, result)
         self.assertEqual(after[0]["first"] + after[0]["frames"], result["soundFrames"], result)
         self.assertEqual(after[0]["gaps"], 0, result)
 
     def test_an_endpoint_invalidated_mid_sound(self):
         result = self.case("invalidated mid-sound")
         self.assert_heard(result, [SPEAKERS, HEADSET])
-        self.assert_goes_on(result, SPEAKERS, HEADSET)
+        # What the stream had not played when it failed is what it last said it held.
+        self.assert_goes_on(result, SPEAKERS, HEADSET, repeat=result["periods"][SPEAKERS])
 
     def test_an_endpoint_invalidated_at_the_knock(self):
         result = self.case("invalidated at the knock")

@@ -114,6 +114,12 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
     log.push_back("close");
     isOpen = false;
   }
+  // On the system's output as it is now, with what was queued carried over.
+  bool reopen() override {
+    log.push_back("reopen");
+    isOpen = deviceThere;
+    return deviceThere;
+  }
   bool outputChanged() override { return std::exchange(newOutput, false); }
   uint32_t sendSoundCommand(std::u16string_view command, std::u16string* reply) override {
     const std::string text = unit_test::utf8(command);
@@ -385,6 +391,19 @@ TEST(KnockPlayer, TheCommandStringPlayerIsClosedOnceItsSoundHasEnded) {
   EXPECT_EQ(w.take(), (Log{"open", "play"})) << "opened again for the next knock";
 }
 
+// The program ending while the command-string player plays: its device is closed with the
+// player, not left to the system.
+TEST(KnockPlayer, TheCommandStringPlayerIsClosedWhenThePlayerEnds) {
+  World w;
+  w.decodable = false;
+  {
+    KnockPlayer player(w, w, w, w, w, w);
+    ASSERT_TRUE(player.play(kPath));
+    EXPECT_EQ(w.take(), (Log{"open", "play"}));
+  }
+  EXPECT_EQ(w.take(), Log{"close"});
+}
+
 TEST(KnockPlayer, AFileNeitherPlayerReadsIsNotTriedUntilItChanges) {
   Player w;
   w.decodable = false;
@@ -473,7 +492,7 @@ TEST(KnockPlayer, ADeviceThatStopsWorkingIsClosedAndTriedAgainLater) {
   w.take();
   w.writeWorks = false;
   w.playFor(w.capacity);  // the device fails while the sound streams, and again reopened
-  EXPECT_EQ(w.take(), (Log{"close", "open 44100", "close"}));
+  EXPECT_EQ(w.take(), (Log{"reopen", "close"}));
   EXPECT_FALSE(w.player.play(kPath));
   EXPECT_EQ(w.take(), Log{});
   w.writeWorks = true;
@@ -499,7 +518,7 @@ TEST(KnockPlayer, ADeviceThatFailsUnderTheSoundIsOpenedAgainAtOnceAndTheSoundGoe
     } else {
       w.playFor(w.capacity);
     }
-    EXPECT_EQ(w.take(), (Log{"close", "open 44100"}));
+    EXPECT_EQ(w.take(), Log{"reopen"});
     w.playToTheEnd();
     if (atTheKnock) {
       EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames())) << "whole";
@@ -543,9 +562,9 @@ TEST(KnockPlayer, TheDeviceFollowsTheSystemsOutput) {
     Log atTheChange;  // when the player hears of it
     Log atTheKnock;
   } cases[] = {
-      {"after start-up", true, false, false, {"close", "open 44100"}, {}},
-      {"between knocks", false, false, false, {"close", "open 44100"}, {}},
-      {"while the sound plays", false, true, false, {"close", "open 44100"}, {}},
+      {"after start-up", true, false, false, {"reopen"}, {}},
+      {"between knocks", false, false, false, {"reopen"}, {}},
+      {"while the sound plays", false, true, false, {"reopen"}, {}},
       {"at rest", false, false, true, {}, {"open 44100"}},
   };
   for (const auto& c : cases) {
