@@ -158,9 +158,11 @@ bool KnockPlayer::feedOrReopen() {
 
 void KnockPlayer::load(std::u16string_view path) {
   // Opened for the first knock (the first opening after start-up is the slow one), and
-  // closed after the grace period as after a sound, so no output is held unused.
+  // closed after the grace period, so no output is held unused. The whole period: a device
+  // that has not played yet queues nothing, even where one that has played is better
+  // closed at once (Wine's).
   if (follow(path) && source_ == Source::Decoded && deviceReady()) {
-    closeAt_ = clock_.milliseconds() + graceMs_;
+    closeAt_ = clock_.milliseconds() + std::max(graceMs_, kGraceMs);
   }
   spare_.reset();  // the start is kept; the file is read again from a knock on
 }

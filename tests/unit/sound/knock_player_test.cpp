@@ -531,23 +531,28 @@ TEST(KnockPlayer, ADeviceThatFailsUnderTheSoundIsOpenedAgainAtOnceAndTheSoundGoe
   }
 }
 
-// The device opened ahead of the first knock holds the output like one after a sound: it
-// is closed when the grace period ends, and the knock after opens it again.
+// The device opened ahead of the first knock holds the output for a grace period: it is
+// closed when that ends, and the knock after opens it again. The whole period also where a
+// device that has played is closed at once (a device that has not played queues nothing).
 TEST(KnockPlayer, TheDeviceOpenedAtStartUpIsClosedAfterTheGracePeriod) {
-  Player w;
-  w.player.load(kPath);
-  EXPECT_EQ(w.take(), Log{"open 44100"});
-  ASSERT_EQ(w.player.deadline(), w.now + KnockPlayer::kGraceMs);
-  w.now += KnockPlayer::kGraceMs - 1;
-  w.player.pump();
-  EXPECT_TRUE(w.isOpen);
-  w.now += 1;
-  w.player.pump();
-  EXPECT_EQ(w.take(), Log{"close"});
-  EXPECT_EQ(w.player.deadline(), std::nullopt);
-  ASSERT_TRUE(w.player.play(kPath));
-  EXPECT_EQ(w.take(), Log{"open 44100"});
-  EXPECT_EQ(w.heard, w.expected(0, w.heard.size()));
+  for (const uint64_t grace : {KnockPlayer::kGraceMs, uint64_t{0}}) {
+    SCOPED_TRACE(grace);
+    World w;
+    KnockPlayer player(w, w, w, w, w, w, grace);
+    player.load(kPath);
+    EXPECT_EQ(w.take(), Log{"open 44100"});
+    ASSERT_EQ(player.deadline(), w.now + KnockPlayer::kGraceMs);
+    w.now += KnockPlayer::kGraceMs - 1;
+    player.pump();
+    EXPECT_TRUE(w.isOpen);
+    w.now += 1;
+    player.pump();
+    EXPECT_EQ(w.take(), Log{"close"});
+    EXPECT_EQ(player.deadline(), std::nullopt);
+    ASSERT_TRUE(player.play(kPath));
+    EXPECT_EQ(w.take(), Log{"open 44100"});
+    EXPECT_EQ(w.heard, w.expected(0, w.heard.size()));
+  }
 }
 
 // The system's output changes (headphones plugged in): an open device is opened anew on it
