@@ -33,7 +33,7 @@ void KnockPlayer::closeDevice() {
 }
 
 void KnockPlayer::deviceFailed() {
-  // Opened again and failed again: tried again later.
+  // It could not be opened again: tried again after kDeviceRetryMs.
   closeDevice();
   nextDeviceTry_ = clock_.milliseconds() + kDeviceRetryMs;
 }

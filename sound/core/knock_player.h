@@ -13,10 +13,10 @@
 // the system can, when its first bytes name a sound container; a file neither can play is
 // not tried again until its stamp changes.
 //
-// The device stays open for a grace period after the sound has ended, and after its opening
-// at start-up (kGraceMs, unless the platform's device is better closed at once), so a knock
-// soon after pays no opening, and is closed then: an open device keeps the system's stream
-// (and its output) held. It follows the system's output: when that changes the device is
+// The device stays open for a grace period after its opening at start-up (kGraceMs) and
+// after the sound has ended (kGraceMs, unless the platform's device, once it has played, is
+// better closed at once), so a knock soon after pays no opening, and is closed then: an
+// open device keeps the system's stream (and its output) held. It follows the system's output: when that changes the device is
 // opened anew on the new one at once, a sound that plays going on where it was. A device
 // that fails under a sound (its endpoint invalidated) is opened again at once and the sound
 // goes on; only an opening that failed makes the player wait: the device is tried again
