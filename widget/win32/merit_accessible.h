@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "accessibility_runtime.h"
+#include "com_ptr.h"
 #include "merit_widget.h"
 #include "win32_form.h"
 
@@ -36,7 +37,7 @@ class AccessibleWindow {
   MeritWidget& widget_;
   bool tried_ = false;
   std::unique_ptr<AccessibilityRuntime> runtime_;
-  MeritAccessible* object_ = nullptr;  // one reference held here
+  winapi::ComPtr<MeritAccessible> object_;
 };
 
 }  // namespace merit::win32
