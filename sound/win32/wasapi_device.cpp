@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "pcm16_format.h"
 
@@ -10,16 +9,6 @@ namespace sound::win32 {
 namespace {
 
 constexpr REFERENCE_TIME kPlainBuffer = 200 * 10000;  // 200 ms, in 100-ns units
-
-// Which stream an opening made, for whoever reads the debug output.
-void tellStream(bool lowLatency, uint32_t frames, const sound::PcmFormat& format) {
-  const std::wstring text =
-      std::wstring(L"Sandalby sound: WASAPI ") +
-      (lowLatency ? L"IAudioClient3 at the engine's smallest period" : L"shared stream") +
-      L", " + std::to_wstring(frames) + L" frames at " + std::to_wstring(format.sampleRate) +
-      L" Hz\n";
-  OutputDebugStringW(text.c_str());
-}
 
 }  // namespace
 
@@ -77,7 +66,6 @@ HRESULT WasapiDevice::openStream(const sound::PcmFormat& format) {
     return hr;
   }
   bufferFrames_ = frames;
-  tellStream(lowLatency_, frames, format);
   return S_OK;
 }
 

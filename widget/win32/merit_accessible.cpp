@@ -293,6 +293,9 @@ class MeritAccessible final : public IAccessible {
   winapi::ComPtr<IAccessible> standard_;  // the system's client object
 };
 
+AccessibleWindow::AccessibleWindow(HWND window, Win32Form& form, MeritWidget& widget)
+    : window_(window), form_(form), widget_(widget) {}
+
 std::optional<LRESULT> AccessibleWindow::answer(WPARAM wParam, LPARAM lParam) {
   if (static_cast<LONG>(static_cast<DWORD>(lParam)) != OBJID_CLIENT) return std::nullopt;
   if (!object_ && !tried_) {

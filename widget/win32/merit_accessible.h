@@ -19,8 +19,7 @@ class MeritAccessible;
 
 class AccessibleWindow {
  public:
-  AccessibleWindow(HWND window, Win32Form& form, MeritWidget& widget)
-      : window_(window), form_(form), widget_(widget) {}
+  AccessibleWindow(HWND window, Win32Form& form, MeritWidget& widget);
   AccessibleWindow(const AccessibleWindow&) = delete;
   AccessibleWindow& operator=(const AccessibleWindow&) = delete;
   ~AccessibleWindow();
