@@ -78,7 +78,8 @@ def rows(r):
         d = r["device"]
         out.append((f"7. Sound device at a {d['periodMs']:.0f} ms period (fake WASAPI, "
                     f"{d['knocks']} knocks): lowest queue while the sound plays; ticks short",
-                    f"{_ms(d['minDepthMs'])}; {d['dryTicks']}", f"{_ms(d['periodMs'])} (the period)",
+                    f"{_ms(d['minDepthMs'])}; {d['dryTicks']}",
+                    f"{_ms(d['periodMs'])} (the period)",
                     _ratio(d["minDepthMs"], d["periodMs"]), "≥ 1 (never dry)",
                     _met(d["minDepthMs"] >= d["periodMs"] and d["dryTicks"] == 0)))
         out.append(("7. Sound device on the fake WASAPI: knock to its first sample in the "

@@ -16,12 +16,12 @@
 // The device stays open for a grace period after its opening at start-up (kGraceMs) and
 // after the sound has ended (kGraceMs, unless the platform's device, once it has played, is
 // better closed at once), so a knock soon after pays no opening, and is closed then: an
-// open device keeps the system's stream (and its output) held. It follows the system's output: when that changes the device is
-// opened anew on the new one at once, a sound that plays going on where it was. A device
-// that fails under a sound (its endpoint invalidated) is opened again at once and the sound
-// goes on; only an opening that failed makes the player wait: the device is tried again
-// after kDeviceRetryMs, or as soon as the system has a new output, never per knock (under
-// Wine every failed opening leaks handles).
+// open device keeps the system's stream (and its output) held. It follows the system's
+// output: when that changes the device is opened anew on the new one at once, a sound that
+// plays going on where it was. A device that fails under a sound (its endpoint
+// invalidated) is opened again at once and the sound goes on; only an opening that failed
+// makes the player wait: the device is tried again after kDeviceRetryMs, or as soon as the
+// system has a new output, never per knock (under Wine every failed opening leaks handles).
 #pragma once
 
 #include <cstdint>

@@ -61,7 +61,8 @@ HRESULT WasapiDevice::openStream(const sound::PcmFormat& format) {
     if (FAILED(hr)) return hr;
   }
   UINT32 frames = 0;
-  if (FAILED(hr = client_->SetEventHandle(event_)) || FAILED(hr = client_->GetBufferSize(&frames)) ||
+  if (FAILED(hr = client_->SetEventHandle(event_)) ||
+      FAILED(hr = client_->GetBufferSize(&frames)) ||
       FAILED(hr = client_->GetService(__uuidof(IAudioRenderClient), render_.putVoid()))) {
     return hr;
   }
