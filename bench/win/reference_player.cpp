@@ -38,13 +38,15 @@ class CommandStringService final : public sound::SoundService {
   CommandStringService() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
   void load(std::u16string_view) override {}
   void play(std::u16string_view path) override { sound_.play(system_, path); }
-  void waitForWork() override {
+  Woken waitForWork() override {
     const HANDLE wake = wake_.get();
     while (MsgWaitForMultipleObjects(1, &wake, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     }
+    return Woken::Request;
   }
+  void pump() override {}
   void wake() override { SetEvent(wake_.get()); }
 
  private:

@@ -74,6 +74,16 @@ def rows(r):
                     f"{_ms(lat['getImageMs'])} (one XGetImage of the counter)", "—", "—", "—"))
     if "sound" in r:
         out += _sound_rows(r["sound"])
+    if "device" in r:
+        d = r["device"]
+        out.append((f"7. Sound device at a {d['periodMs']:.0f} ms period (fake WASAPI, "
+                    f"{d['knocks']} knocks): lowest queue while the sound plays; ticks short",
+                    f"{_ms(d['minDepthMs'])}; {d['dryTicks']}",
+                    f"{_ms(d['periodMs'])} (the period)",
+                    _ratio(d["minDepthMs"], d["periodMs"]), "≥ 1 (never dry)",
+                    _met(d["minDepthMs"] >= d["periodMs"] and d["dryTicks"] == 0)))
+        out.append(("7. Sound device on the fake WASAPI: knock to its first sample in the "
+                    "buffer, median", f"{d['firstSampleUs']:.1f} µs", "—", "—", "—", "—"))
     if "startup" in r:
         s = r["startup"]
         runs = len(s["sandalbyRuns"])

@@ -33,7 +33,7 @@ void KnockPlayer::closeDevice() {
 }
 
 void KnockPlayer::deviceFailed() {
-  // The device went away under us (unplugged, driver gone): try again later.
+  // It could not be opened again: tried again after kDeviceRetryMs.
   closeDevice();
   nextDeviceTry_ = clock_.milliseconds() + kDeviceRetryMs;
 }
@@ -141,10 +141,29 @@ bool KnockPlayer::deviceReady() {
   return deviceOpen_;
 }
 
+void KnockPlayer::followOutput() {
+  if (!device_.outputChanged()) return;
+  nextDeviceTry_.reset();  // a new output: worth an opening at the next knock
+  if (deviceOpen_ && !(device_.reopen() && (!playing_ || feed()))) deviceFailed();
+}
+
+bool KnockPlayer::feedOrReopen() {
+  if (feed()) return true;
+  // The device failed under the sound (its endpoint invalidated, a driver gone): opened
+  // again at once, on the output the system has now, and the sound goes on where it was.
+  if (device_.reopen() && feed()) return true;
+  deviceFailed();
+  return false;
+}
+
 void KnockPlayer::load(std::u16string_view path) {
-  // Opened for the first knock: a device that has not played yet sleeps, and the first
-  // opening after start-up is the slow one.
-  if (follow(path) && source_ == Source::Decoded) deviceReady();
+  // Opened for the first knock (the first opening after start-up is the slow one), and
+  // closed after the grace period, so no output is held unused. The whole period: a device
+  // that has not played yet queues nothing, even where one that has played is better
+  // closed at once (Wine's).
+  if (follow(path) && source_ == Source::Decoded && deviceReady()) {
+    closeAt_ = clock_.milliseconds() + std::max(graceMs_, kGraceMs);
+  }
   spare_.reset();  // the start is kept; the file is read again from a knock on
 }
 
@@ -195,6 +214,7 @@ bool KnockPlayer::play(std::u16string_view path) {
     source_ = Source::Unplayable;  // until the file changes
     return false;
   }
+  followOutput();
   if (!deviceReady()) return false;
   device_.cut();  // a sound still playing stops here
   current_.reset();
@@ -202,10 +222,7 @@ bool KnockPlayer::play(std::u16string_view path) {
   closeAt_.reset();
   // The start first, from memory, so the knock is heard at once; the rest plays on from a
   // stream past the start: the one made ready at the last knock, or one opened now.
-  if (!feed()) {
-    deviceFailed();
-    return false;
-  }
+  if (!feedOrReopen()) return false;
   playing_ = true;
   if (!spare_) prepareSpare();
   current_ = std::move(spare_);
@@ -219,12 +236,10 @@ void KnockPlayer::pump() {
     nextFallbackPoll_.reset();
     if (!commandString_.closeIfEnded(commands_)) nextFallbackPoll_ = now + kFallbackPollMs;
   }
+  followOutput();
   if (!deviceOpen_) return;
   if (playing_) {
-    if (!feed()) {
-      deviceFailed();
-      return;
-    }
+    if (!feedOrReopen()) return;
     if (allQueued() && !device_.playing()) {  // the sound has ended
       playing_ = false;
       device_.cut();  // a stopped stream does not tick

@@ -13,10 +13,15 @@
 // the system can, when its first bytes name a sound container; a file neither can play is
 // not tried again until its stamp changes.
 //
-// The device stays open for a grace period after the sound has ended (kGraceMs, unless the
-// platform's device is better closed at once), so a knock soon after pays no opening, and
-// is closed then: an open device that has played keeps the system's stream ticking. With no output device the device is tried again at most every
-// kDeviceRetryMs, never per knock: under Wine every failed opening leaks handles.
+// The device stays open for a grace period after its opening at start-up (kGraceMs) and
+// after the sound has ended (kGraceMs, unless the platform's device, once it has played, is
+// better closed at once), so a knock soon after pays no opening, and is closed then: an
+// open device keeps the system's stream (and its output) held. It follows the system's
+// output: when that changes the device is opened anew on the new one at once, a sound that
+// plays going on where it was. A device that fails under a sound (its endpoint
+// invalidated) is opened again at once and the sound goes on; only an opening that failed
+// makes the player wait: the device is tried again after kDeviceRetryMs, or as soon as the
+// system has a new output, never per knock (under Wine every failed opening leaks handles).
 #pragma once
 
 #include <cstdint>
@@ -64,6 +69,7 @@ class KnockPlayer {
         clock_(clock) {}
   KnockPlayer(const KnockPlayer&) = delete;
   KnockPlayer& operator=(const KnockPlayer&) = delete;
+  ~KnockPlayer() { commandString_.stop(commands_); }
 
   // Decodes the sound's start and opens the device ahead of the first knock.
   void load(std::u16string_view path);
@@ -85,8 +91,12 @@ class KnockPlayer {
   // Opens the stream the next knock plays on from, past the start.
   void prepareSpare();
   bool deviceReady();
+  // Opened anew on the system's output when that has changed; a failed opening waits.
+  void followOutput();
   // Queues what the device takes; false when the device failed.
   bool feed();
+  // feed(), on a device opened again at once when it failed; false when that failed too.
+  bool feedOrReopen();
   bool allQueued() const;
   size_t startFrames() const { return format_.channels ? start_.size() / format_.channels : 0; }
   void closeDevice();

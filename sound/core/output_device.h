@@ -25,6 +25,14 @@ class OutputDevice {
   // Queued samples are still to be heard.
   virtual bool playing() = 0;
   virtual void close() = 0;
+  // Opens the device anew on the system's output as it is now, in the format it has, and
+  // queues there first what was queued and not yet heard: the sound goes on where it was.
+  // False when it cannot open (it is closed then).
+  virtual bool reopen() = 0;
+  // True once after the system's output (its default endpoint) has changed since the device
+  // was last opened or asked: an open device plays on the old output until it is opened
+  // anew. The device's event is signalled when the output changes, open or not.
+  virtual bool outputChanged() = 0;
 
  protected:
   ~OutputDevice() = default;

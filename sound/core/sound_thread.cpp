@@ -101,8 +101,8 @@ void SoundThread::serve(const std::shared_ptr<State>& state) {
       load = std::exchange(state->load, std::nullopt);
       play = std::exchange(state->play, std::nullopt);
     }
-    // A request that fails is skipped, and the thread serves the next one: whatever a
-    // decoder or driver throws stays on this thread.
+    // A request or a step of playing that fails is skipped, and the thread serves the
+    // next one: whatever a decoder or driver throws stays on this thread.
     try {
       if (load) service.load(*load);
     } catch (...) {
@@ -112,14 +112,20 @@ void SoundThread::serve(const std::shared_ptr<State>& state) {
     } catch (...) {
     }
     if (load || play) continue;
+    SoundService::Woken woken;
     try {
-      service.waitForWork();
+      woken = service.waitForWork();
     } catch (...) {
       // A service that cannot wait would have this loop run flat out: the program goes on
       // without sound instead.
       Held held(*state->lock);
       state->stopping = true;
       break;
+    }
+    if (woken != SoundService::Woken::Work) continue;
+    try {
+      service.pump();
+    } catch (...) {
     }
   }
   state->service.reset();

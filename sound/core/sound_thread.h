@@ -22,13 +22,17 @@ namespace sound {
 
 class SoundService {
  public:
+  enum class Woken { Request, Work };
   virtual ~SoundService() = default;
   virtual void load(std::u16string_view path) = 0;
   virtual void play(std::u16string_view path) = 0;
-  // On the sound thread: returns once wake() has been called (doing the device's own work,
-  // such as the end of a sound, while it waits). Throws when it cannot wait at all: the
-  // thread then ends and the program goes on without sound.
-  virtual void waitForWork() = 0;
+  // On the sound thread: returns Request once wake() has been called, Work when pump() has
+  // work (an event of the device, a deadline), doing the sound stack's own messages while
+  // it waits. Throws when it cannot wait at all: the thread then ends and the program goes
+  // on without sound.
+  virtual Woken waitForWork() = 0;
+  // On the sound thread: the sound's own work (more samples, the end of a sound).
+  virtual void pump() = 0;
   // From any thread.
   virtual void wake() = 0;
 };

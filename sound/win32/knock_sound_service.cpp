@@ -12,7 +12,7 @@ KnockSoundService::KnockSoundService()
       device_(deviceEvent_.get()),
       player_(system_, system_, decoder_, device_, system_, clock_, device_.graceMs()) {}
 
-void KnockSoundService::waitForWork() {
+SoundService::Woken KnockSoundService::waitForWork() {
   const HANDLE handles[] = {wake_.get(), deviceEvent_.get()};
   const DWORD count = handles[1] ? 2 : 1;
   for (;;) {
@@ -24,11 +24,8 @@ void KnockSoundService::waitForWork() {
     // The multimedia devices opened here may post to windows of this thread (the sound
     // stack's own), so the thread keeps its messages moving while it waits.
     const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, timeout, QS_ALLINPUT);
-    if (woken == WAIT_OBJECT_0) return;
-    if ((woken == WAIT_OBJECT_0 + 1 && count == 2) || woken == WAIT_TIMEOUT) {
-      player_.pump();
-      continue;
-    }
+    if (woken == WAIT_OBJECT_0) return Woken::Request;
+    if ((woken == WAIT_OBJECT_0 + 1 && count == 2) || woken == WAIT_TIMEOUT) return Woken::Work;
     if (woken == WAIT_OBJECT_0 + count) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);

@@ -1,46 +1,35 @@
-// The one place that decides which output device plays the knock. On Windows waveOut is a
-// wrapper over the shared-mode audio engine (WASAPI) that adds buffering of its own, so
-// WASAPI itself is the quicker way to the speaker there. Under Wine it is the other way
-// round: its waveOut is measured quicker than its WASAPI (whose samples reach the device
-// later, kept stopped or released), so waveOut is the device under Wine, and wherever WASAPI
-// fails to start. Wine is told by ntdll's wine_get_version export.
-//
-// The same place decides how long the device stays open after a sound. Under Wine an open
-// stream, playing or stopped, keeps its share of silence queued ahead in ALSA, and the next
-// sound is heard behind it: a device kept open is heard ~55 ms later than one opened
-// afresh, which costs a few milliseconds. So under Wine the device is closed as soon as the
-// sound has ended; elsewhere it stays open for the player's grace period, so that knocks in
-// quick succession never wait for it to open.
-// SANDALBY_SOUND_DEVICE=wasapi (or waveout) overrides the choice, for the tests of both: that
-// device alone, with no other to fall back on.
+// The one place that decides which output device plays the knock (device_choice.h says
+// which and why; under Wine ntdll's wine_get_version export tells it), and falls back from
+// WASAPI to waveOut for the rest of the run only where WASAPI cannot play at all.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
+#include "audio_endpoints.h"
+#include "device_choice.h"
 #include "output_device.h"
 #include "wasapi_device.h"
 #include "wave_out_device.h"
 
 namespace sound::win32 {
 
-enum class DeviceKind { Wasapi, WaveOut };
-
-struct DeviceChoice {
-  DeviceKind kind;
-  bool fallBack;     // to waveOut, when WASAPI does not start
-  uint64_t graceMs;  // open after the sound has ended
-};
+using sound::DeviceChoice;
+using sound::DeviceKind;
 
 // The device to try first in this process.
 DeviceChoice preferredDevice();
 
 class SystemOutputDevice final : public OutputDevice {
  public:
-  // `event` is signalled whenever the device needs the sound thread.
-  explicit SystemOutputDevice(HANDLE event, DeviceChoice choice = preferredDevice())
-      : wasapi_(event),
+  // `event` is signalled whenever the device needs the sound thread; WASAPI finds the
+  // system's endpoints through `endpoints`.
+  explicit SystemOutputDevice(HANDLE event, DeviceChoice choice = preferredDevice(),
+                              std::unique_ptr<AudioEndpoints> endpoints =
+                                  std::make_unique<SystemAudioEndpoints>())
+      : wasapi_(event, std::move(endpoints)),
         waveOut_(event),
         useWasapi_(choice.kind == DeviceKind::Wasapi),
         fallBack_(choice.fallBack),
@@ -53,7 +42,10 @@ class SystemOutputDevice final : public OutputDevice {
   }
   bool playing() override { return active().playing(); }
   void close() override { active().close(); }
+  bool reopen() override { return active().reopen(); }
+  bool outputChanged() override { return active().outputChanged(); }
   uint64_t graceMs() const { return graceMs_; }
+  DeviceKind kind() const { return useWasapi_ ? DeviceKind::Wasapi : DeviceKind::WaveOut; }
 
  private:
   OutputDevice& active() {

@@ -60,7 +60,13 @@ std::optional<size_t> WaveOutDevice::write(const int16_t* samples, size_t frames
 }
 
 bool WaveOutDevice::playing() {
-  return std::any_of(buffers_.begin(), buffers_.end(), [](const Buffer& b) { return !b.done(); });
+  return std::any_of(buffers_.begin(), buffers_.end(), [](Buffer& b) { return !b.done(); });
+}
+
+bool WaveOutDevice::reopen() {
+  const sound::PcmFormat format = format_;
+  close();
+  return open(format);
 }
 
 void WaveOutDevice::close() {

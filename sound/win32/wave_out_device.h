@@ -9,6 +9,7 @@
 #include <mmsystem.h>
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "output_device.h"
@@ -30,13 +31,22 @@ class WaveOutDevice final : public OutputDevice {
   std::optional<size_t> write(const int16_t* samples, size_t frames) override;
   bool playing() override;
   void close() override;
+  // What was queued is let go: waveOut's buffers are the driver's once written.
+  bool reopen() override;
+  // WAVE_MAPPER's stream is the system's to move to another output.
+  bool outputChanged() override { return false; }
 
  private:
   struct Buffer {
     WAVEHDR header{};
     std::vector<int16_t> samples;
     bool prepared = false;
-    bool done() const { return !prepared || (header.dwFlags & WHDR_DONE); }
+    // The driver's thread sets WHDR_DONE: read with a barrier, so the buffer's state after
+    // it is the driver's too.
+    bool done() {
+      return !prepared ||
+             (std::atomic_ref<DWORD>(header.dwFlags).load(std::memory_order_acquire) & WHDR_DONE);
+    }
   };
   void giveBack(Buffer& buffer);
 

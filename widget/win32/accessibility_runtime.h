@@ -8,8 +8,10 @@
 #include <oleacc.h>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "com_runtime.h"
 #include "win32_handle.h"
 
 namespace merit::win32 {
@@ -20,7 +22,6 @@ class AccessibilityRuntime {
   static std::unique_ptr<AccessibilityRuntime> load();
   AccessibilityRuntime(const AccessibilityRuntime&) = delete;
   AccessibilityRuntime& operator=(const AccessibilityRuntime&) = delete;
-  ~AccessibilityRuntime();
 
   LRESULT resultFromObject(REFIID iid, WPARAM wParam, IUnknown* object) const {
     return lresultFromObject_(iid, wParam, object);
@@ -31,18 +32,17 @@ class AccessibilityRuntime {
   // A string the caller frees with SysFreeString.
   BSTR string(std::u16string_view text) const;
   // Lets go of every reference other processes hold through COM.
-  void disconnect(IUnknown* object) const { coDisconnectObject_(object, 0); }
+  void disconnect(IUnknown* object) const { com_->disconnectObject(object, 0); }
 
  private:
   AccessibilityRuntime() = default;
 
-  winapi::UniqueModule ole32_, oleaut32_, oleacc_;
-  bool comStarted_ = false;
+  std::optional<winapi::ComRuntime> com_;
+  winapi::UniqueModule oleaut32_, oleacc_;
+  std::optional<winapi::ComApartment> apartment_;  // ended before the libraries go
   decltype(&LresultFromObject) lresultFromObject_ = nullptr;
   decltype(&CreateStdAccessibleObject) createStdAccessibleObject_ = nullptr;
   decltype(&SysAllocStringLen) sysAllocStringLen_ = nullptr;
-  decltype(&CoDisconnectObject) coDisconnectObject_ = nullptr;
-  decltype(&CoUninitialize) coUninitialize_ = nullptr;
 };
 
 }  // namespace merit::win32

@@ -1,5 +1,7 @@
 #include "merit_accessible.h"
 
+#include <utility>
+
 #include "accessible_parts.h"
 
 namespace merit::win32 {
@@ -43,15 +45,18 @@ std::optional<access::Direction> directionOf(LONG navDir) {
 class MeritAccessible final : public IAccessible {
  public:
   MeritAccessible(HWND window, const AccessibilityRuntime& runtime, Win32Form& form,
-                  MeritWidget& widget, IAccessible* standard)
-      : window_(window), runtime_(runtime), form_(&form), widget_(&widget), standard_(standard) {}
+                  MeritWidget& widget, winapi::ComPtr<IAccessible> standard)
+      : window_(window),
+        runtime_(runtime),
+        form_(&form),
+        widget_(&widget),
+        standard_(std::move(standard)) {}
 
   // The program is going away: answer nothing more and let go of the standard object.
   void detach() {
     form_ = nullptr;
     widget_ = nullptr;
-    if (standard_) standard_->Release();
-    standard_ = nullptr;
+    standard_.reset();
   }
 
   // IUnknown
@@ -285,8 +290,11 @@ class MeritAccessible final : public IAccessible {
   const AccessibilityRuntime& runtime_;
   Win32Form* form_;
   MeritWidget* widget_;
-  IAccessible* standard_;  // the system's client object, one reference
+  winapi::ComPtr<IAccessible> standard_;  // the system's client object
 };
+
+AccessibleWindow::AccessibleWindow(HWND window, Win32Form& form, MeritWidget& widget)
+    : window_(window), form_(form), widget_(widget) {}
 
 std::optional<LRESULT> AccessibleWindow::answer(WPARAM wParam, LPARAM lParam) {
   if (static_cast<LONG>(static_cast<DWORD>(lParam)) != OBJID_CLIENT) return std::nullopt;
@@ -294,16 +302,16 @@ std::optional<LRESULT> AccessibleWindow::answer(WPARAM wParam, LPARAM lParam) {
     tried_ = true;
     runtime_ = AccessibilityRuntime::load();
     if (runtime_) {
-      IAccessible* standard = nullptr;
+      winapi::ComPtr<IAccessible> standard;
       if (FAILED(runtime_->standardObject(window_, OBJID_CLIENT, __uuidof(IAccessible),
-                                          reinterpret_cast<void**>(&standard)))) {
-        standard = nullptr;
+                                          standard.putVoid()))) {
+        standard.reset();
       }
-      object_ = new MeritAccessible(window_, *runtime_, form_, widget_, standard);
+      object_.reset(new MeritAccessible(window_, *runtime_, form_, widget_, std::move(standard)));
     }
   }
   if (!object_) return std::nullopt;
-  return runtime_->resultFromObject(__uuidof(IAccessible), wParam, object_);
+  return runtime_->resultFromObject(__uuidof(IAccessible), wParam, object_.get());
 }
 
 void AccessibleWindow::focusMoved() {
@@ -313,8 +321,8 @@ void AccessibleWindow::focusMoved() {
 AccessibleWindow::~AccessibleWindow() {
   if (!object_) return;
   object_->detach();
-  runtime_->disconnect(object_);
-  object_->Release();
+  runtime_->disconnect(object_.get());
+  object_.reset();  // before the runtime goes
 }
 
 }  // namespace merit::win32

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "accessibility_runtime.h"
+#include "com_ptr.h"
 #include "merit_widget.h"
 #include "win32_form.h"
 
@@ -18,8 +19,7 @@ class MeritAccessible;
 
 class AccessibleWindow {
  public:
-  AccessibleWindow(HWND window, Win32Form& form, MeritWidget& widget)
-      : window_(window), form_(form), widget_(widget) {}
+  AccessibleWindow(HWND window, Win32Form& form, MeritWidget& widget);
   AccessibleWindow(const AccessibleWindow&) = delete;
   AccessibleWindow& operator=(const AccessibleWindow&) = delete;
   ~AccessibleWindow();
@@ -36,7 +36,7 @@ class AccessibleWindow {
   MeritWidget& widget_;
   bool tried_ = false;
   std::unique_ptr<AccessibilityRuntime> runtime_;
-  MeritAccessible* object_ = nullptr;  // one reference held here
+  winapi::ComPtr<MeritAccessible> object_;
 };
 
 }  // namespace merit::win32

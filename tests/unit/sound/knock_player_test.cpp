@@ -46,11 +46,13 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
 
   // The device: a queue of at most `capacity` frames, played by play().
   bool deviceThere = true, writeWorks = true;
+  int failingWrites = 0;  // the next writes that fail (an endpoint invalidated)
   size_t capacity = 3 * 8192;
   size_t queued = 0;
   std::vector<int16_t> heard;    // everything written since the last cut
   std::vector<int16_t> written;  // everything written, cut or not
   bool isOpen = false;
+  bool newOutput = false;  // the system's output changed
 
   std::u16string fallbackMode = u"playing";
   uint32_t commandResult = 0;
@@ -97,6 +99,10 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
   }
   std::optional<size_t> write(const int16_t* samples, size_t frames) override {
     if (!writeWorks) return std::nullopt;
+    if (failingWrites > 0) {
+      --failingWrites;
+      return std::nullopt;
+    }
     const size_t n = std::min(frames, capacity - queued);
     heard.insert(heard.end(), samples, samples + n);
     written.insert(written.end(), samples, samples + n);
@@ -108,6 +114,13 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
     log.push_back("close");
     isOpen = false;
   }
+  // On the system's output as it is now, with what was queued carried over.
+  bool reopen() override {
+    log.push_back("reopen");
+    isOpen = deviceThere;
+    return deviceThere;
+  }
+  bool outputChanged() override { return std::exchange(newOutput, false); }
   uint32_t sendSoundCommand(std::u16string_view command, std::u16string* reply) override {
     const std::string text = unit_test::utf8(command);
     log.push_back(text.substr(0, text.find(' ')));
@@ -378,6 +391,19 @@ TEST(KnockPlayer, TheCommandStringPlayerIsClosedOnceItsSoundHasEnded) {
   EXPECT_EQ(w.take(), (Log{"open", "play"})) << "opened again for the next knock";
 }
 
+// The program ending while the command-string player plays: its device is closed with the
+// player, not left to the system.
+TEST(KnockPlayer, TheCommandStringPlayerIsClosedWhenThePlayerEnds) {
+  World w;
+  w.decodable = false;
+  {
+    KnockPlayer player(w, w, w, w, w, w);
+    ASSERT_TRUE(player.play(kPath));
+    EXPECT_EQ(w.take(), (Log{"open", "play"}));
+  }
+  EXPECT_EQ(w.take(), Log{"close"});
+}
+
 TEST(KnockPlayer, AFileNeitherPlayerReadsIsNotTriedUntilItChanges) {
   Player w;
   w.decodable = false;
@@ -465,14 +491,135 @@ TEST(KnockPlayer, ADeviceThatStopsWorkingIsClosedAndTriedAgainLater) {
   ASSERT_TRUE(w.player.play(kPath));
   w.take();
   w.writeWorks = false;
-  w.playFor(w.capacity);  // the device fails while the sound streams
-  EXPECT_EQ(w.take(), Log{"close"});
+  w.playFor(w.capacity);  // the device fails while the sound streams, and again reopened
+  EXPECT_EQ(w.take(), (Log{"reopen", "close"}));
   EXPECT_FALSE(w.player.play(kPath));
   EXPECT_EQ(w.take(), Log{});
   w.writeWorks = true;
   w.now += KnockPlayer::kDeviceRetryMs;
   EXPECT_TRUE(w.player.play(kPath));
   EXPECT_EQ(w.take(), Log{"open 44100"});
+}
+
+// An endpoint invalidated under the sound (the speaker unplugged): the device is opened again
+// at once and the sound goes on where it was, whether the failure meets the knock's first
+// write or a later one; the next knock plays at once, with no wait for a retry.
+TEST(KnockPlayer, ADeviceThatFailsUnderTheSoundIsOpenedAgainAtOnceAndTheSoundGoesOn) {
+  for (const bool atTheKnock : {false, true}) {
+    SCOPED_TRACE(atTheKnock ? "at the knock's first write" : "while the sound streams");
+    Player w;
+    ASSERT_TRUE(w.player.play(kPath));
+    w.playFor(kRate / 2);
+    w.take();
+    w.failingWrites = 1;
+    if (atTheKnock) {
+      w.written.clear();
+      ASSERT_TRUE(w.player.play(kPath));
+    } else {
+      w.playFor(w.capacity);
+    }
+    EXPECT_EQ(w.take(), Log{"reopen"});
+    w.playToTheEnd();
+    if (atTheKnock) {
+      EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames())) << "whole";
+    }
+    w.now += 100;  // within what used to be the wait for a retry
+    w.written.clear();
+    ASSERT_TRUE(w.player.play(kPath));
+    ASSERT_FALSE(w.written.empty());
+    EXPECT_EQ(w.written, w.expected(0, w.written.size())) << "the next knock from its start";
+  }
+}
+
+// The device opened ahead of the first knock holds the output for a grace period: it is
+// closed when that ends, and the knock after opens it again. The whole period also where a
+// device that has played is closed at once (a device that has not played queues nothing).
+TEST(KnockPlayer, TheDeviceOpenedAtStartUpIsClosedAfterTheGracePeriod) {
+  for (const uint64_t grace : {KnockPlayer::kGraceMs, uint64_t{0}}) {
+    SCOPED_TRACE(grace);
+    World w;
+    KnockPlayer player(w, w, w, w, w, w, grace);
+    player.load(kPath);
+    EXPECT_EQ(w.take(), Log{"open 44100"});
+    ASSERT_EQ(player.deadline(), w.now + KnockPlayer::kGraceMs);
+    w.now += KnockPlayer::kGraceMs - 1;
+    player.pump();
+    EXPECT_TRUE(w.isOpen);
+    w.now += 1;
+    player.pump();
+    EXPECT_EQ(w.take(), Log{"close"});
+    EXPECT_EQ(player.deadline(), std::nullopt);
+    ASSERT_TRUE(player.play(kPath));
+    EXPECT_EQ(w.take(), Log{"open 44100"});
+    EXPECT_EQ(w.heard, w.expected(0, w.heard.size()));
+  }
+}
+
+// The system's output changes (headphones plugged in): an open device is opened anew on it
+// at once, between knocks (the next knock pays no opening) or under a sound, which goes on
+// where it was; a device at rest is opened on the new output by the next knock anyway.
+TEST(KnockPlayer, TheDeviceFollowsTheSystemsOutput) {
+  const struct {
+    const char* when;
+    bool load;        // the device opened at start-up, no knock yet
+    bool playing;     // the change comes while the sound plays
+    bool rested;      // the device closed after the grace period
+    Log atTheChange;  // when the player hears of it
+    Log atTheKnock;
+  } cases[] = {
+      {"after start-up", true, false, false, {"reopen"}, {}},
+      {"between knocks", false, false, false, {"reopen"}, {}},
+      {"while the sound plays", false, true, false, {"reopen"}, {}},
+      {"at rest", false, false, true, {}, {"open 44100"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    Player w;
+    w.shape.frames = w.shape.lead + 3 * kRate;
+    if (c.load) {
+      w.player.load(kPath);
+    } else {
+      ASSERT_TRUE(w.player.play(kPath));
+      w.playFor(c.playing ? kRate : SIZE_MAX);
+    }
+    if (c.rested) {
+      w.now = *w.player.deadline();
+      w.player.pump();
+    }
+    w.take();
+    w.newOutput = true;
+    w.player.pump();  // the device's event
+    EXPECT_EQ(w.take(), c.atTheChange);
+    if (c.playing) {
+      w.playToTheEnd();
+      EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames())) << "on to its end, in order";
+      w.take();
+    }
+    w.written.clear();
+    ASSERT_TRUE(w.player.play(kPath));
+    EXPECT_EQ(w.take(), c.atTheKnock);
+    ASSERT_FALSE(w.written.empty());
+    EXPECT_EQ(w.written, w.expected(0, w.written.size()));
+  }
+}
+
+// An opening that failed waits for the retry, unless the system has a new output meanwhile
+// (the headset that was connecting is there): the next knock tries it.
+TEST(KnockPlayer, ANewOutputEndsTheWaitAfterAFailedOpening) {
+  Player w;
+  w.deviceThere = false;
+  w.player.load(kPath);
+  w.now += 10;
+  EXPECT_FALSE(w.player.play(kPath));
+  EXPECT_EQ(w.take(), Log{"open 44100"});
+  w.deviceThere = true;
+  w.newOutput = true;
+  w.player.pump();
+  EXPECT_EQ(w.take(), Log{});
+  w.now += 1000;
+  EXPECT_TRUE(w.player.play(kPath));
+  EXPECT_EQ(w.take(), Log{"open 44100"});
+  EXPECT_EQ(w.heard, w.expected(0, w.heard.size()));
 }
 
 }  // namespace

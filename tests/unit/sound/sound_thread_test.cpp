@@ -32,6 +32,9 @@ struct Stage {
   bool inPlay = false;
   std::set<std::string> throwing;  // requests whose load or play throws
   bool waitThrows = false;   // waitForWork() cannot wait
+  int work = 0;              // device events waiting for pump()
+  bool pumpThrows = false;
+  int pumps = 0;
   int waits = 0;             // waitForWork() calls
   bool launchFails = false;
   int launches = 0;          // threads asked for
@@ -72,13 +75,22 @@ class FakeService final : public SoundService {
     played_.push_back(std::u16string(path));  // touches the service's own memory after the wait
     if (stage_->throwing.count(unit_test::utf8(path))) throw std::runtime_error("cannot play");
   }
-  void waitForWork() override {
+  Woken waitForWork() override {
     std::unique_lock lock(stage_->m);
     ++stage_->waits;
     stage_->changed.notify_all();
     if (stage_->waitThrows) throw std::runtime_error("cannot wait");
-    stage_->changed.wait(lock, [&] { return stage_->woken; });
+    stage_->changed.wait(lock, [&] { return stage_->woken || stage_->work > 0; });
+    if (stage_->work > 0) {
+      --stage_->work;
+      return Woken::Work;
+    }
     stage_->woken = false;
+    return Woken::Request;
+  }
+  void pump() override {
+    stage_->note([&] { ++stage_->pumps; });
+    if (stage_->pumpThrows) throw std::runtime_error("the device failed");
   }
   void wake() override { stage_->note([&] { stage_->woken = true; }); }
 
@@ -197,6 +209,22 @@ TEST(SoundThread, ARequestThatThrowsIsSkippedAndTheNextIsServed) {
   thread->play(u"good");
   ASSERT_TRUE(stage->waitFor([&] { return stage->calls.size() == 3 && !stage->inPlay; }));
   EXPECT_EQ(stage->calls, (std::vector<std::string>{"load bad", "play bad", "play good"}));
+  EXPECT_FALSE(stage->threadEnded);
+  EXPECT_TRUE(thread->stop(5000));
+}
+
+// The device's own work (more samples, the end of a sound) that throws is skipped as a
+// request that throws is: the thread waits on, and the next knock plays.
+TEST(SoundThread, ThePlayingThatThrowsIsSkippedAndTheNextKnockPlays) {
+  auto stage = std::make_shared<Stage>();
+  stage->work = 2;
+  stage->pumpThrows = true;
+  auto thread = makeThread(stage);
+  thread->load(u"first");
+  ASSERT_TRUE(stage->waitFor([&] { return stage->pumps == 2 && stage->waits == 3; }));
+  thread->play(u"next");
+  ASSERT_TRUE(stage->waitFor([&] { return stage->calls.size() == 2 && !stage->inPlay; }));
+  EXPECT_EQ(stage->calls, (std::vector<std::string>{"load first", "play next"}));
   EXPECT_FALSE(stage->threadEnded);
   EXPECT_TRUE(thread->stop(5000));
 }
