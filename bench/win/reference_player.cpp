@@ -47,6 +47,7 @@ class CommandStringService final : public sound::SoundService {
     return Woken::Request;
   }
   void pump() override {}
+  void abandon() override {}
   void wake() override { SetEvent(wake_.get()); }
 
  private:

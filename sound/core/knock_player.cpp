@@ -249,6 +249,12 @@ void KnockPlayer::pump() {
   if (closeAt_ && now >= *closeAt_) closeDevice();
 }
 
+void KnockPlayer::abandon() {
+  nextFallbackPoll_.reset();
+  closeDevice();
+  commandString_.stop(commands_);
+}
+
 std::optional<uint64_t> KnockPlayer::deadline() const {
   std::optional<uint64_t> at = closeAt_;
   if (nextFallbackPoll_ && (!at || *nextFallbackPoll_ < *at)) at = nextFallbackPoll_;

@@ -80,6 +80,9 @@ class KnockPlayer {
   void pump();
   // When pump() has work without an event of the device; nothing: none.
   std::optional<uint64_t> deadline() const;
+  // After a failed pump(): the sound that plays is let go (the device closed, the fallback
+  // closed), nothing is left pending, and the next knock starts afresh.
+  void abandon();
 
   Source source() const { return source_; }
 

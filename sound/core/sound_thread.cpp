@@ -126,6 +126,10 @@ void SoundThread::serve(const std::shared_ptr<State>& state) {
     try {
       service.pump();
     } catch (...) {
+      try {
+        service.abandon();
+      } catch (...) {
+      }
     }
   }
   state->service.reset();

@@ -33,6 +33,10 @@ class SoundService {
   virtual Woken waitForWork() = 0;
   // On the sound thread: the sound's own work (more samples, the end of a sound).
   virtual void pump() = 0;
+  // On the sound thread, after pump() failed: lets the sound that plays go, leaving no
+  // work pending, so that a failure that would come again at once costs that sound only
+  // (the next knock starts afresh) and the thread waits instead of spinning.
+  virtual void abandon() = 0;
   // From any thread.
   virtual void wake() = 0;
 };

@@ -40,6 +40,7 @@ class KnockSoundService final : public SoundService {
   }
   Woken waitForWork() override;
   void pump() override { player_.pump(); }
+  void abandon() override { player_.abandon(); }
   void wake() override { SetEvent(wake_.get()); }
 
  private:

@@ -183,6 +183,32 @@ TEST(KnockPlayer, StreamsTheSoundWholeToItsEnd) {
   }
 }
 
+// What the sound thread does after a pump() that threw: the sound that plays goes, nothing
+// is left to wake up for, and the next knock plays the sound whole from its start.
+TEST(KnockPlayer, ASoundLetGoAfterAFailureLeavesNothingPendingAndTheNextKnockPlaysWhole) {
+  const struct {
+    const char* name;
+    bool decodable;
+    Log letGo;
+  } cases[] = {{"decoded", true, {"close"}}, {"the command-string player", false, {"close"}}};
+  for (const auto& c : cases) {
+    Player w;
+    w.decodable = c.decodable;
+    ASSERT_TRUE(w.player.play(kPath)) << c.name;
+    w.playFor(kRate / 2);
+    w.take();
+    w.player.abandon();
+    EXPECT_EQ(w.take(), c.letGo) << c.name;
+    EXPECT_EQ(w.player.deadline(), std::nullopt) << c.name;
+    EXPECT_EQ(w.liveStreams, 0) << c.name << ": the file let go";
+    w.written.clear();
+    ASSERT_TRUE(w.player.play(kPath)) << c.name;
+    if (!c.decodable) continue;
+    w.playToTheEnd();
+    EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames())) << c.name;
+  }
+}
+
 TEST(KnockPlayer, AKnockRestartsTheSoundFromItsStartMidStream) {
   Player w;
   ASSERT_TRUE(w.player.play(kPath));

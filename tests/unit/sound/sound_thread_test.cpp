@@ -34,7 +34,9 @@ struct Stage {
   bool waitThrows = false;   // waitForWork() cannot wait
   int work = 0;              // device events waiting for pump()
   bool pumpThrows = false;
+  bool workStays = false;    // the work stays until abandon() (a deadline already past)
   int pumps = 0;
+  int abandons = 0;
   int waits = 0;             // waitForWork() calls
   bool launchFails = false;
   int launches = 0;          // threads asked for
@@ -80,7 +82,8 @@ class FakeService final : public SoundService {
     ++stage_->waits;
     stage_->changed.notify_all();
     if (stage_->waitThrows) throw std::runtime_error("cannot wait");
-    stage_->changed.wait(lock, [&] { return stage_->woken || stage_->work > 0; });
+    stage_->changed.wait(lock, [&] { return stage_->woken || stage_->work > 0 || stage_->workStays; });
+    if (stage_->workStays) return Woken::Work;
     if (stage_->work > 0) {
       --stage_->work;
       return Woken::Work;
@@ -91,6 +94,12 @@ class FakeService final : public SoundService {
   void pump() override {
     stage_->note([&] { ++stage_->pumps; });
     if (stage_->pumpThrows) throw std::runtime_error("the device failed");
+  }
+  void abandon() override {
+    stage_->note([&] {
+      ++stage_->abandons;
+      stage_->workStays = false;
+    });
   }
   void wake() override { stage_->note([&] { stage_->woken = true; }); }
 
@@ -224,6 +233,24 @@ TEST(SoundThread, ThePlayingThatThrowsIsSkippedAndTheNextKnockPlays) {
   ASSERT_TRUE(stage->waitFor([&] { return stage->pumps == 2 && stage->waits == 3; }));
   thread->play(u"next");
   ASSERT_TRUE(stage->waitFor([&] { return stage->calls.size() == 2 && !stage->inPlay; }));
+  EXPECT_EQ(stage->calls, (std::vector<std::string>{"load first", "play next"}));
+  EXPECT_FALSE(stage->threadEnded);
+  EXPECT_TRUE(thread->stop(5000));
+}
+
+// A step of playing that fails with its work still pending (a deadline already past)
+// would have the thread pump again at once, for ever: the sound is let go after the first
+// failure, the thread waits, and the next knock plays.
+TEST(SoundThread, APlayingThatFailsWithItsWorkPendingLetsTheSoundGoInsteadOfSpinning) {
+  auto stage = std::make_shared<Stage>();
+  stage->workStays = true;
+  stage->pumpThrows = true;
+  auto thread = makeThread(stage);
+  thread->load(u"first");
+  ASSERT_TRUE(stage->waitFor([&] { return stage->abandons == 1 && stage->waits == 2; }));
+  thread->play(u"next");
+  ASSERT_TRUE(stage->waitFor([&] { return stage->calls.size() == 2 && !stage->inPlay; }));
+  EXPECT_EQ(stage->pumps, 1) << "one failed pump, then a wait";
   EXPECT_EQ(stage->calls, (std::vector<std::string>{"load first", "play next"}));
   EXPECT_FALSE(stage->threadEnded);
   EXPECT_TRUE(thread->stop(5000));
