@@ -224,6 +224,7 @@ TEST(KnockPlayer, AFileChangedWhileItPlaysIsReadAfreshAtTheNextKnock) {
 TEST(KnockPlayer, ASoundWithNothingAudibleIsNoSoundAndIsNotTriedAgain) {
   Player w;
   w.shape.quiet = true;
+  w.shape.frames = 5 * kRate;
   EXPECT_FALSE(w.player.play(kPath));
   EXPECT_EQ(w.player.source(), KnockPlayer::Source::Silent);
   for (int knock = 0; knock < 100; ++knock) {
@@ -298,6 +299,7 @@ TEST(KnockPlayer, HoldsTheFileOnlyWhileTheSoundPlaysAndIsHeardWholeAfterRest) {
     w.written.clear();
     ASSERT_TRUE(w.player.play(kPath)) << knock;
     EXPECT_EQ(w.heard, w.expected(0, w.heard.size())) << knock;
+    w.playFor(kRate / 100);
     EXPECT_GE(w.liveStreams, 1) << "the rest is read while it plays";
     w.playToTheEnd();
     EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames())) << "whole, knock " << knock;
