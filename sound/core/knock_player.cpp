@@ -244,8 +244,7 @@ bool KnockPlayer::play(std::u16string_view path) {
 void KnockPlayer::pump() {
   const uint64_t now = clock_.milliseconds();
   if (nextFallbackPoll_ && now >= *nextFallbackPoll_) {
-    nextFallbackPoll_.reset();
-    if (!commandString_.closeIfEnded(commands_)) nextFallbackPoll_ = now + kFallbackPollMs;
+    nextFallbackPoll_ = commandString_.closeIfEnded(commands_, now);
   }
   if (!deviceOpen_) return;
   if (playing_) {

@@ -51,7 +51,7 @@ class KnockPlayer {
   static constexpr uint64_t kDeviceRetryMs = 3000;
   static constexpr uint64_t kGraceMs = 1500;
   // How often the command-string player is asked whether its sound has ended.
-  static constexpr uint64_t kFallbackPollMs = 250;
+  static constexpr uint64_t kFallbackPollMs = CommandStringPlayer::kPollMs;
   static constexpr uint32_t kStartMs = 1000;
   // How far into the file its first audible sample is looked for.
   static constexpr uint32_t kLeadSearchMs = 10000;
