@@ -8,8 +8,9 @@
 // of wake-ups a second under Wine) even when its sound has ended, so the owner asks
 // closeIfEnded() now and then while it plays and the device is closed once its sound has
 // been heard out: the interface reports the sound stopped once its player has handed the
-// last samples to its output device, whose buffer then still holds them (under Wine 0.1 to
-// 0.2 s were lost when it was closed at once), so it is closed kOutputDelayMs after that.
+// last samples to its output device, whose buffer then still holds them, so it is closed
+// kOutputDelayMs after that. (Under Wine 8 the system's player itself drops the last ~0.2 s
+// of a FLAC or OGG, however long it is left open: a bare program shows the same.)
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,22 @@ def report(name, result):
     print(f"{name}: {result}", file=sys.stderr)
 
 
+def mono_wav(path, samples, spelling):
+    """A 16-bit mono WAV of `samples`, its format spelt "plain" or as the extensible form
+    with a speaker mask ("extensible centre", "extensible front left")."""
+    mask = {"plain": None, "extensible centre": 0x4, "extensible front left": 0x1}[spelling]
+    if mask is None:
+        fmt = struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16)
+    else:
+        fmt = struct.pack("<HHIIHHHHIH", 0xFFFE, 1, RATE, RATE * 2, 2, 16, 22, 16, mask, 1)
+        fmt += bytes.fromhex("000000001000800000aa00389b71")
+    data = samples.tobytes()
+    chunks = (b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" +
+              struct.pack("<I", len(data)) + data)
+    path.write_bytes(b"RIFF" + struct.pack("<I", 4 + len(chunks)) + b"WAVE" + chunks)
+    return path
+
+
 def wav_layout(source_wav, path, layout):
     """The WAV's samples in another layout: "data size 0", "data past the end" or
     "fmt after data"."""
@@ -104,6 +120,22 @@ class AsTheFileHasIt(cont.ContinuityCase):
         self.assertTrue(after.continuous, f"the rest: {after}")
         heard = (before.first_bad_at or 2.0) + (2.0 - after_at / RATE)
         self.assertGreaterEqual(heard, 1.5, f"heard {heard:.2f} s: {before}")
+
+    def test_a_mono_file_is_heard_at_one_level_however_its_header_spells_mono(self):
+        folder = self.temp_folder()
+        stereo = cont.read_wav(cont.sweep_wav(folder / "sweep.wav", 1.5))
+        left = stereo[0::2]
+        levels = {}
+        for spelling in ("plain", "extensible centre", "extensible front left"):
+            with self.subTest(spelling):
+                sound = mono_wav(folder / f"{spelling}.wav", left, spelling)
+                samples = cont.read_wav(sound)
+                result = cont.check(self.play_once(sound, samples, 1.5), samples)
+                report(f"mono, {spelling}", result)
+                self.assertTrue(result.continuous, str(result))
+                levels[spelling] = result.gain_db
+        spread = max(levels.values()) - min(levels.values())
+        self.assertLessEqual(spread, 0.5, f"levels in dB: {levels}")
 
     def test_every_wav_layout_is_heard_whole_with_memory_flat(self):
         folder = self.temp_folder()

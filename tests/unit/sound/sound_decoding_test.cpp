@@ -534,6 +534,57 @@ TEST(SoundFileStreams, WaveSamplesComeOutAsSigned16BitInAtMostTwoChannels) {
   }
 }
 
+// The mix-down's one rule (ITU-R BS.775 weights: the front speakers whole on their side,
+// the centre and the back and side ones at -3 dB, the LFE left out; each side's weights
+// scaled to sum to at most 1, so the sum cannot clip), as heard from WAVE files: the level
+// of a tone on one speaker on each side, and a mono file at one level however its header
+// spells mono.
+TEST(SoundFileStreams, WaveChannelsAreMixedDownByOneRule) {
+  const double h = 0.70710678;
+  const auto db = [](double gain) { return gain > 0 ? 20 * std::log10(gain) : -200.0; };
+  const auto extensible = [](uint16_t channels, uint32_t mask) {
+    return fmt(0xFFFE, channels, 48000, 16) + le16(22) + le16(16) + le32(mask) + le16(1) +
+           Bytes(14, 0);
+  };
+  const struct {
+    const char* name;
+    Bytes format;
+    uint16_t channels, speaker;  // the channel the tone is on
+    double left, right;          // the rule's gains
+  } cases[] = {
+      {"mono", fmt(1, 1, 48000, 16), 1, 0, 1, 0},
+      {"mono, extensible, centre", extensible(1, 0x4), 1, 0, 1, 0},
+      {"mono, extensible, front left", extensible(1, 0x1), 1, 0, 1, 0},
+      {"mono, extensible, no speaker", extensible(1, 0), 1, 0, 1, 0},
+      {"stereo, left", fmt(1, 2, 48000, 16), 2, 0, 1, 0},
+      {"3.0, centre", fmt(1, 3, 48000, 16), 3, 2, h / (1 + h), h / (1 + h)},
+      {"quad, front left", fmt(1, 4, 48000, 16), 4, 0, 1 / (1 + h), 0},
+      {"quad, back right", fmt(1, 4, 48000, 16), 4, 3, 0, h / (1 + h)},
+      {"5.1, front left", fmt(1, 6, 48000, 16), 6, 0, 1 / (1 + 2 * h), 0},
+      {"5.1, centre", fmt(1, 6, 48000, 16), 6, 2, h / (1 + 2 * h), h / (1 + 2 * h)},
+      {"5.1, LFE", fmt(1, 6, 48000, 16), 6, 3, 0, 0},
+      {"5.1 extensible, side left", extensible(6, 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0x400), 6, 4, h / (1 + 2 * h), 0},
+      {"7.1, front right", fmt(1, 8, 48000, 16), 8, 1, 0, 1 / (1 + 3 * h)},
+  };
+  constexpr int16_t kTone = 20000;
+  for (const auto& c : cases) {
+    Bytes data;
+    for (uint16_t ch = 0; ch < c.channels; ++ch) data = data + le16(ch == c.speaker ? kTone : 0);
+    RecordingCodecs codecs;
+    auto stream = openSoundStream(std::make_unique<SpanBytes>(riff(chunk("fmt ", c.format) +
+                                                                   chunk("data", data))),
+                                  codecs);
+    ASSERT_TRUE(stream) << c.name;
+    const Samples out = readAll(*stream, 7);
+    const bool mono = c.channels == 1;
+    ASSERT_EQ(out.size(), mono ? 1u : 2u) << c.name;
+    EXPECT_NEAR(db(out[0] / double{kTone}), db(c.left), 0.5) << c.name << ": left";
+    if (!mono) {
+      EXPECT_NEAR(db(out[1] / double{kTone}), db(c.right), 0.5) << c.name << ": right";
+    }
+  }
+}
+
 TEST(SoundFileStreams, ACodecsWaveGoesToTheSystemWithItsLengthFromFact) {
   const Bytes ima = le16(0x11) + le16(1) + le32(8000) + le32(4055) + le16(256) + le16(4) + le16(2) + le16(505);
   const Bytes data(600, 3);

@@ -164,6 +164,8 @@ class Continuity:
     bad_windows: int = 0
     first_bad_at: float | None = None
     jump: int = 0                   # frames the offset moved at the first bad window
+    gain_db: float = 0.0            # the level heard against the source's, over the windows
+    heard_to: float = 0.0           # seconds into the source where the last good window ends
 
     @property
     def continuous(self):
@@ -173,7 +175,7 @@ class Continuity:
         if self.offset is None:
             return "the source's start was never heard"
         text = (f"{self.windows} windows, min correlation {self.min_correlation:.4f} at "
-                f"{self.worst_at:.3f} s")
+                f"{self.worst_at:.3f} s, level {self.gain_db:+.2f} dB")
         if self.bad_windows:
             text += (f"; {self.bad_windows} below {MIN_CORRELATION} from "
                      f"{self.first_bad_at:.3f} s, the offset moved by {self.jump} frames there")
@@ -190,6 +192,7 @@ def check(capture, source, offset=None, start=None):
     if offset is None:
         return result
     result.min_correlation = 1.0
+    heard_energy = source_energy = 0
     for at in range(begin, frames(source) - WINDOW + 1, STEP):
         want = source[at * CHANNELS:(at + WINDOW) * CHANNELS]
         if max(map(abs, want)) < AUDIBLE:
@@ -197,7 +200,11 @@ def check(capture, source, offset=None, start=None):
         lo = (at + offset) * CHANNELS
         got = capture[lo:lo + WINDOW * CHANNELS] if lo >= 0 else capture[:0]
         c = correlation(want, got) if len(got) == len(want) else 0.0
+        heard_energy += dot(got, got)
+        source_energy += dot(want, want)
         result.windows += 1
+        if c >= MIN_CORRELATION:
+            result.heard_to = (at + WINDOW) / RATE
         if c < result.min_correlation:
             result.min_correlation, result.worst_at = c, at / RATE
         if c < MIN_CORRELATION:
@@ -207,6 +214,8 @@ def check(capture, source, offset=None, start=None):
             # Where the offset moved to shows once the window is past the gap or skip.
             if not result.jump and at / RATE - result.first_bad_at < 0.1:
                 result.jump = _moved(capture, want, at + offset)
+    if heard_energy and source_energy:
+        result.gain_db = 10 * math.log10(heard_energy / source_energy)
     return result
 
 
