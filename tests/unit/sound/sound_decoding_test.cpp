@@ -483,6 +483,8 @@ TEST(SoundFileStreams, AnMpegFileFeedsItsFramesBetweenTheTagsThenASilentFrame) {
       {"a lone sync in the junk, no frame after it: skipped",
        frames + Bytes(100, 7) + kMono44 + Bytes(50, 7) + frames, frames + frames, silent,
        {44100, 1}, 3 + (1152 - 3)},
+      {"a frame, then nothing but junk: the frame", audioFrame(1) + junk + junk + junk + junk,
+       audioFrame(1), silent, {44100, 1}, 3 + (1152 - 3)},
       {"cut short in its last frame: the whole frames", frames + partFrame(300),
        frames, silent, {44100, 1}, 3 + (1152 - 3)},
       {"layer II: only the silent frame is cut", layer2 + layer2 + layer2 + layer2,
@@ -571,9 +573,8 @@ TEST(SoundFileStreams, WaveChannelsAreMixedDownByOneRule) {
     Bytes data;
     for (uint16_t ch = 0; ch < c.channels; ++ch) data = data + le16(ch == c.speaker ? kTone : 0);
     RecordingCodecs codecs;
-    auto stream = openSoundStream(std::make_unique<SpanBytes>(riff(chunk("fmt ", c.format) +
-                                                                   chunk("data", data))),
-                                  codecs);
+    const Bytes file = riff(chunk("fmt ", c.format) + chunk("data", data));
+    auto stream = openSoundStream(std::make_unique<SpanBytes>(file), codecs);
     ASSERT_TRUE(stream) << c.name;
     const Samples out = readAll(*stream, 7);
     const bool mono = c.channels == 1;
@@ -583,6 +584,35 @@ TEST(SoundFileStreams, WaveChannelsAreMixedDownByOneRule) {
       EXPECT_NEAR(db(out[1] / double{kTone}), db(c.right), 0.5) << c.name << ": right";
     }
   }
+}
+
+// Samples stored as they are play from any frame without reading up to it (the player's
+// stream past the start); a codec's cannot.
+TEST(SoundFileStreams, WaveSamplesSeekToAFrame) {
+  Bytes data;
+  for (uint16_t i = 0; i < 1000; ++i) data = data + le16(i) + le16(static_cast<uint16_t>(i + 5000));
+  const Bytes file = riff(chunk("fmt ", fmt(1, 2, 44100, 16)) + chunk("data", data));
+  for (const uint64_t frame : {uint64_t{0}, uint64_t{1}, uint64_t{777}, uint64_t{1000}, uint64_t{5000}}) {
+    RecordingCodecs codecs;
+    auto stream = openSoundStream(std::make_unique<SpanBytes>(file), codecs);
+    ASSERT_TRUE(stream);
+    Samples first(2);
+    ASSERT_EQ(stream->read(first.data(), 1), 1u);  // seeks from where it is, too
+    ASSERT_TRUE(stream->seek(frame)) << frame;
+    const Samples out = readAll(*stream, 7);
+    const size_t left = frame < 1000 ? 1000 - frame : 0;
+    ASSERT_EQ(out.size(), 2 * left) << frame;
+    if (left) {
+      EXPECT_EQ(out[0], static_cast<int16_t>(frame)) << frame;
+      EXPECT_EQ(out[1], static_cast<int16_t>(frame + 5000)) << frame;
+    }
+  }
+  const Bytes ima = le16(0x11) + le16(1) + le32(8000) + le32(4055) + le16(256) + le16(4) + le16(2) + le16(505);
+  RecordingCodecs codecs;
+  const Bytes imaFile = riff(chunk("fmt ", ima) + chunk("data", Bytes(600, 3)));
+  auto coded = openSoundStream(std::make_unique<SpanBytes>(imaFile), codecs);
+  ASSERT_TRUE(coded);
+  EXPECT_FALSE(coded->seek(10)) << "a codec's samples are read up to the frame";
 }
 
 TEST(SoundFileStreams, ACodecsWaveGoesToTheSystemWithItsLengthFromFact) {

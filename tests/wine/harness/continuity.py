@@ -166,6 +166,7 @@ class Continuity:
     jump: int = 0                   # frames the offset moved at the first bad window
     gain_db: float = 0.0            # the level heard against the source's, over the windows
     heard_to: float = 0.0           # seconds into the source where the last good window ends
+    dropouts: int = 0               # stretches of bad windows
 
     @property
     def continuous(self):
@@ -193,6 +194,7 @@ def check(capture, source, offset=None, start=None):
         return result
     result.min_correlation = 1.0
     heard_energy = source_energy = 0
+    bad = False
     for at in range(begin, frames(source) - WINDOW + 1, STEP):
         want = source[at * CHANNELS:(at + WINDOW) * CHANNELS]
         if max(map(abs, want)) < AUDIBLE:
@@ -205,6 +207,8 @@ def check(capture, source, offset=None, start=None):
         result.windows += 1
         if c >= MIN_CORRELATION:
             result.heard_to = (at + WINDOW) / RATE
+        result.dropouts += c < MIN_CORRELATION and not bad
+        bad = c < MIN_CORRELATION
         if c < result.min_correlation:
             result.min_correlation, result.worst_at = c, at / RATE
         if c < MIN_CORRELATION:
