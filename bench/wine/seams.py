@@ -17,7 +17,7 @@ from harness import sound_capture
 from harness.reliability_helpers import knock
 
 from . import programs
-from .sound import Clicker, _heard_after
+from .sound import Clicker, knocks, playing
 
 FISH_CENTRE = (205, 133)
 LENGTHS = (1.5, 2.0, 10.0)
@@ -67,23 +67,9 @@ def dropouts(bench, work):
 
 
 def _cuts(bench, clicker, exe, cls, point, args):
-    programs.park_pointer(bench)
-    popen = programs.launch(bench, exe, *args)
-    try:
-        window = bench.wait_window(cls)
-        x, y = window["clientOrigin"]
-        target = (x + point[0], y + point[1])
-        time.sleep(1.0)
-        clicked = clicker.click(*target)  # the sound plays; each knock after cuts it
-        _heard_after(bench, clicked)
-        times = []
-        for gap in CUT_GAPS:
-            time.sleep(max(0.0, gap - (time.monotonic() - clicked)))
-            clicked = clicker.click(*target)
-            times.append(_heard_after(bench, clicked))
-    finally:
-        programs.stop(bench, popen, cls)
-    return times
+    with playing(bench, exe, cls, point, args) as (_, target):
+        # The sound plays from the first knock; each knock after cuts it.
+        return knocks(bench, clicker, target, CUT_GAPS)[1:]
 
 
 def cut_latency(bench, clicker_path, work, rounds=3):

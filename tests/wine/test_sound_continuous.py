@@ -2,6 +2,7 @@
 offset (harness/continuity.py): sweeps of 1.5, 2 and 10 s, WAV and MP3, at the first knock
 after start and at a later one, on waveOut (the device under Wine); and a knock that cuts a
 playing sound 0.3 s and 1.2 s in, whose new sound starts the same way."""
+import sys
 import unittest
 
 from harness import continuity as cont
@@ -26,6 +27,7 @@ class ContinuousPlays:
                 for knock_name in ("first knock", "later knock"):
                     with self.subTest(f"{name}, {knock_name}"):
                         result = self.knock_and_check(window, samples, seconds)
+                        print(f"{name}, {knock_name}: {result}", file=sys.stderr)
                         self.assertTrue(result.continuous, str(result))
             finally:
                 self.stop_program(program)
@@ -42,6 +44,7 @@ class ContinuousOnWaveOut(ContinuousPlays, cont.ContinuityCase):
                 for after in (0.3, 1.2):
                     with self.subTest(f"{name}, cut {after} s in"):
                         result = self.cut_and_check(window, samples, 2.0, after)
+                        print(f"{name}, cut {after} s in: {result}", file=sys.stderr)
                         self.assertTrue(result.continuous, str(result))
             finally:
                 self.stop_program(program)

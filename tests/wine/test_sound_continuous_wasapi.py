@@ -1,5 +1,6 @@
 """The continuity of test_sound_continuous on WASAPI, forced (SANDALBY_SOUND_DEVICE): the
 first and a later knock on each length and format, and a knock that cuts a playing MP3."""
+import sys
 import unittest
 
 from harness import continuity as cont
@@ -18,6 +19,7 @@ class ContinuousOnWasapi(ContinuousPlays, cont.ContinuityCase):
             for after in (0.3, 1.2):
                 with self.subTest(f"cut {after} s in"):
                     result = self.cut_and_check(window, cont.read_wav(wav), 2.0, after)
+                    print(f"MP3, cut {after} s in: {result}", file=sys.stderr)
                     self.assertTrue(result.continuous, str(result))
         finally:
             self.stop_program(program)
