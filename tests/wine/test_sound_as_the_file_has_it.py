@@ -125,11 +125,12 @@ class AsTheFileHasIt(cont.ContinuityCase):
         folder = self.temp_folder()
         stereo = cont.read_wav(cont.sweep_wav(folder / "sweep.wav", 1.5))
         left = stereo[0::2]
+        # As the device plays mono: the same samples on both sides.
+        samples = cont.read_wav(mono_wav(folder / "mono.wav", left, "plain"))
         levels = {}
         for spelling in ("plain", "extensible centre", "extensible front left"):
             with self.subTest(spelling):
                 sound = mono_wav(folder / f"{spelling}.wav", left, spelling)
-                samples = cont.read_wav(sound)
                 result = cont.check(self.play_once(sound, samples, 1.5), samples)
                 report(f"mono, {spelling}", result)
                 self.assertTrue(result.continuous, str(result))
