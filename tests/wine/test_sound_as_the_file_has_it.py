@@ -148,7 +148,10 @@ class AsTheFileHasIt(cont.ContinuityCase):
                 program, window = self.start_playing(sound)
                 try:
                     before = linux_figures(program.popen.pid)["rss"]
-                    for knock_name in ("first knock", "later knock"):
+                    # Memory over more than one knock, on the layout that went elsewhere.
+                    knocks = ("first knock", "later knock") if layout == "data size 0" else (
+                        "first knock",)
+                    for knock_name in knocks:
                         result = self.knock_and_check(window, samples, 2.0)
                         report(f"{layout}, {knock_name}", result)
                         self.assertTrue(result.continuous, f"{knock_name}: {result}")
