@@ -7,7 +7,6 @@ program's own decoder, with memory flat."""
 import struct
 import subprocess
 import sys
-import time
 import unittest
 
 from harness import continuity as cont

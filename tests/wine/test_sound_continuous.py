@@ -20,6 +20,24 @@ def sources(folder):
 
 
 class ContinuousPlays:
+    def check_cuts(self, kinds):
+        """A knock 0.3 s and one 1.2 s into a playing 2 s sweep of each kind (WAV, MP3): the
+        continuity of the play each starts."""
+        folder = self.temp_folder()
+        wav = cont.sweep_wav(folder / "sweep.wav", 2.0)
+        samples = cont.read_wav(wav)
+        files = {"WAV": wav, "MP3": cont.mp3_of(wav, folder / "sweep.mp3")}
+        for kind in kinds:
+            program, window = self.start_playing(files[kind])
+            try:
+                for after in (0.3, 1.2):
+                    with self.subTest(f"{kind}, cut {after} s in"):
+                        result = self.cut_and_check(window, samples, 2.0, after)
+                        print(f"{kind}, cut {after} s in: {result}", file=sys.stderr)
+                        self.assertTrue(result.continuous, str(result))
+            finally:
+                self.stop_program(program)
+
     def test_first_and_later_knocks_are_heard_whole_at_one_offset(self):
         for name, sound, samples, seconds in sources(self.temp_folder()):
             program, window = self.start_playing(sound)
@@ -35,19 +53,7 @@ class ContinuousPlays:
 
 class ContinuousOnWaveOut(ContinuousPlays, cont.ContinuityCase):
     def test_a_knock_that_cuts_a_playing_sound_starts_it_whole(self):
-        folder = self.temp_folder()
-        wav = cont.sweep_wav(folder / "sweep.wav", 2.0)
-        samples = cont.read_wav(wav)
-        for name, sound in (("WAV", wav), ("MP3", cont.mp3_of(wav, folder / "sweep.mp3"))):
-            program, window = self.start_playing(sound)
-            try:
-                for after in (0.3, 1.2):
-                    with self.subTest(f"{name}, cut {after} s in"):
-                        result = self.cut_and_check(window, samples, 2.0, after)
-                        print(f"{name}, cut {after} s in: {result}", file=sys.stderr)
-                        self.assertTrue(result.continuous, str(result))
-            finally:
-                self.stop_program(program)
+        self.check_cuts(("WAV", "MP3"))
 
 
 if __name__ == "__main__":
