@@ -17,10 +17,10 @@ sys.path.insert(0, str(ROOT / "bench"))
 
 from harness import bench as benchmod  # noqa: E402
 from harness import sound_capture  # noqa: E402
-from wine import device, engine, idle, knock, latency, machine, memory, sound, startup, table  # noqa: E402
+from wine import device, engine, idle, knock, latency, machine, memory, seams, sound, startup, table  # noqa: E402
 
 NATIVE = ROOT / "build" / "native"
-FIGURES = ("idle", "knock", "latency", "sound", "device", "startup", "memory", "engine")
+FIGURES = ("idle", "knock", "latency", "sound", "seams", "device", "startup", "memory", "engine")
 
 
 def arguments():
@@ -64,6 +64,9 @@ def main():
         if "sound" in args.only:
             step(f"click-to-sound, {args.sound_rounds} runs per player")
             results["sound"] = sound.measure(bench, args.clicker, args.sound_rounds)
+        if "seams" in args.only:
+            step("dropouts and cut-to-sound")
+            results["seams"] = seams.measure(bench, args.clicker, args.sound_rounds)
         if "device" in args.only:
             step("the sound device at a 3 ms period, on a fake WASAPI")
             results["device"] = device.measure(bench)

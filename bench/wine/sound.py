@@ -6,6 +6,7 @@ per run, the first knock 1 s after the window shows, then later knocks 0.6 s apa
 the knocks each program is left at rest and its wake-ups and CPU (and wineserver's) are
 counted, 5 s after the last sound. The program also runs with a one-hour MP3 as its sound.
 Also the decode time of the knock file and of a 10-minute MP3."""
+import contextlib
 import statistics
 import subprocess
 import time
@@ -72,27 +73,41 @@ def _heard_after(bench, clicked):
     return None
 
 
-def _run(bench, clicker, exe, cls, point, args, later, gap, rest_seconds):
+@contextlib.contextmanager
+def playing(bench, exe, cls, point, args):
+    """A player started (the pointer away) and given a second; its Popen and the screen
+    point its clicks go to. Stopped after."""
     programs.park_pointer(bench)
     popen = programs.launch(bench, exe, *args)
     try:
         window = bench.wait_window(cls)
         x, y = window["clientOrigin"]
-        target = (x + point[0], y + point[1])
         time.sleep(1.0)
-        times = []
-        for n in range(1 + later if later >= 0 else 0):
-            if n:
-                time.sleep(max(0.0, gap - (time.monotonic() - clicked)))
-            clicked = clicker.click(*target)
-            times.append(_heard_after(bench, clicked))
+        yield popen, (x + point[0], y + point[1])
+    finally:
+        programs.stop(bench, popen, cls)
+
+
+def knocks(bench, clicker, target, gaps):
+    """A click, then one `gap` seconds after the one before for each gap: the click-to-onset
+    milliseconds of each (nothing: not heard)."""
+    times, clicked = [], None
+    for gap in (0.0, *gaps):
+        if clicked is not None:
+            time.sleep(max(0.0, gap - (time.monotonic() - clicked)))
+        clicked = clicker.click(*target)
+        times.append(_heard_after(bench, clicked))
+    return times
+
+
+def _run(bench, clicker, exe, cls, point, args, later, gap, rest_seconds):
+    with playing(bench, exe, cls, point, args) as (popen, target):
+        times = knocks(bench, clicker, target, [gap] * later) if later >= 0 else []
         # A pointer left on the fish is polled by Wine for its leaving (~20 wake-ups a
         # second): at rest, the pointer is away.
         programs.park_pointer(bench)
         time.sleep(REST_SETTLE_S)
         rest = _rest(bench, popen.pid, rest_seconds)
-    finally:
-        programs.stop(bench, popen, cls)
     return {"first": times[0] if times else None, "later": times[1:], "rest": rest}
 
 

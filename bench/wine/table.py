@@ -84,6 +84,8 @@ def rows(r):
                     _met(d["minDepthMs"] >= d["periodMs"] and d["dryTicks"] == 0)))
         out.append(("7. Sound device on the fake WASAPI: knock to its first sample in the "
                     "buffer, median", f"{d['firstSampleUs']:.1f} µs", "—", "—", "—", "—"))
+    if "seams" in r:
+        out += _seams_rows(r["seams"])
     if "startup" in r:
         s = r["startup"]
         runs = len(s["sandalbyRuns"])
@@ -260,6 +262,31 @@ def _sound_rows(s):
         if d:
             out.append((f"7. Decode time: {label}", _ms(d["bestMs"]),
                         f"{d['frames'] / 44100:.2f} s of sound", "—", "—", "—"))
+    return out
+
+
+def _seams_rows(s):
+    out = []
+    d = s["dropouts"]
+    for which, label in (("first", "first knock after start"), ("later", "a later knock")):
+        f = d[which]
+        out.append((f"7. Dropouts per minute of playing, {label} (sweeps of 1.5, 2 and 10 s, "
+                    "WAV and MP3)", f"{f['dropoutsPerMinute']:.1f}",
+                    f"{f['plays']} plays, {f['minutes'] * 60:.0f} s; min window correlation "
+                    f"{f['minCorrelation']:.3f}", "—", "0", _met(f["dropoutsPerMinute"] == 0)))
+    c = s["cuts"]
+    a, b = c["sandalby"], c["referenceKeptOpen"]
+    ok = a["medianMs"] is not None and b["medianMs"] is not None and a["medianMs"] <= 1.1 * b["medianMs"]
+    out.append((f"7. Cut-to-sound, a knock 0.3–1.6 s into a playing 2 s sound, median of "
+                f"{a['cuts']}", _opt_ms(a["medianMs"]) + (f" ({a['missed']} not heard)" if a["missed"] else ""),
+                f"{_opt_ms(b['medianMs'])} (reference, waveOut kept open, waveOutReset)"
+                + (f" ({b['missed']} not heard)" if b["missed"] else ""),
+                _ratio(a["medianMs"], b["medianMs"]) if ok or (a["medianMs"] and b["medianMs"]) else "—",
+                "≤ 1.1", _met(ok)))
+    out.append(("7. Cut-to-sound p90", _opt_ms(a["p90Ms"]), f"{_opt_ms(b['p90Ms'])} (reference)",
+                "—", "—", "—"))
+    out.append(("7. The recorder's pipe, bytes (each stream's, once shrunk)",
+                ", ".join(map(str, s["pipes"])) or "never shrunk", "—", "—", "4096", "—"))
     return out
 
 

@@ -23,7 +23,88 @@ CodecStream::CodecStream(std::unique_ptr<FileBytes> file,
 
 PcmFormat CodecStream::format() const { return {plan_.sampleRate, mix_.outChannels()}; }
 
+namespace {
+
+// The file's bytes an MPEG stream reads ahead: a few of its longest frames.
+constexpr size_t kAheadBytes = 32 * 1024;
+
+bool sameStream(const MpegFrameHeader& a, const MpegFrameHeader& b) {
+  return a.version == b.version && a.layer == b.layer && a.sampleRate == b.sampleRate &&
+         a.channels == b.channels;
+}
+
+}  // namespace
+
+std::span<const uint8_t> CodecStream::bytesAt(uint64_t at, size_t n) {
+  if (at < aheadAt_ || at + n > aheadAt_ + ahead_.size()) {
+    ahead_.resize(static_cast<size_t>(std::min<uint64_t>(kAheadBytes, plan_.end - std::min(at, plan_.end))));
+    ahead_.resize(file_->readAt(at, ahead_));
+    aheadAt_ = at;
+  }
+  const size_t from = static_cast<size_t>(at - aheadAt_);
+  return std::span<const uint8_t>(ahead_).subspan(from, std::min(n, ahead_.size() - from));
+}
+
+std::optional<uint32_t> CodecStream::frameAt(uint64_t at, bool followed) {
+  const MpegFrameHeader& first = *plan_.mpegFrames;
+  // A free-format stream's frames are all as long as its first (less its padding).
+  const uint32_t freeBytes =
+      first.freeFormat ? first.frameBytes - (first.padding ? (first.layer == 1 ? 4 : 1) : 0) : 0;
+  const auto header = parseMpegFrameHeader(bytesAt(at, 4), freeBytes);
+  if (!header || !sameStream(*header, first)) return std::nullopt;
+  const uint64_t next = at + header->frameBytes;
+  if (next > plan_.end) return std::nullopt;  // cut short
+  if (!followed || next == plan_.end) return header->frameBytes;
+  const auto following = parseMpegFrameHeader(bytesAt(next, 4), freeBytes);
+  if (!following || !sameStream(*following, first)) return std::nullopt;
+  return header->frameBytes;
+}
+
+uint64_t CodecStream::resync(uint64_t from) {
+  for (uint64_t at = from; at + 4 <= plan_.end; ++at) {
+    const auto b = bytesAt(at, 4);
+    if (b.size() < 4) break;  // unreadable from here
+    if (b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && frameAt(at, true)) return at;
+  }
+  return plan_.end;
+}
+
+bool CodecStream::refillFrames() {
+  while (next_ < plan_.end) {
+    // In step, a frame where the last one ends; after damage, one followed by another.
+    const std::optional<uint32_t> length = frameAt(next_, false);
+    if (!length) {  // damage: on from the next frame that is followed by another
+      next_ = resync(next_ + 1);
+      continue;
+    }
+    if (input_.size() - held_ < *length) return false;
+    const auto frame = bytesAt(next_, *length);
+    if (frame.size() < *length) {
+      next_ = plan_.end;  // unreadable from here: what came is the sound
+      break;
+    }
+    std::memcpy(input_.data() + held_, frame.data(), frame.size());
+    held_ += frame.size();
+    next_ += frame.size();
+  }
+  ahead_ = {};  // the frames are all read
+  return true;
+}
+
+bool CodecStream::seek(uint64_t frame) {
+  if (!plan_.seekable) return false;
+  next_ = plan_.begin + std::min(plan_.end - plan_.begin, frame * plan_.inputBlock);
+  held_ = 0;
+  pending_.clear();
+  pendingAt_ = 0;
+  roomFilled_ = false;
+  skipLeft_ = 0;
+  given_ = frame;
+  return true;
+}
+
 void CodecStream::refill() {
+  if (plan_.mpegFrames && !refillFrames()) return;
   while (held_ < input_.size()) {
     const auto free = std::span(input_).subspan(held_);
     if (next_ < plan_.end) {

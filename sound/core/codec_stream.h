@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "mpeg_audio_frame.h"
 #include "pcm_conversion.h"
 #include "codec.h"
 #include "pcm_stream.h"
@@ -28,6 +29,11 @@ struct CodecPlan {
   uint64_t skipFrames = 0;      // decoded frames before the sound's first
   uint64_t trimFrames = 0;      // decoded frames after its last
   std::optional<uint64_t> frames;  // the sound's length, when the file says it
+  // Samples stored as they are, inputBlock bytes a frame: the stream can seek.
+  bool seekable = false;
+  // An MPEG stream, whose first frame this is: the codec is given its whole frames only,
+  // each followed by another (or the end); damage between them is skipped.
+  std::optional<MpegFrameHeader> mpegFrames;
 };
 
 class CodecStream final : public PcmStream {
@@ -43,11 +49,22 @@ class CodecStream final : public PcmStream {
                  CodecPlan plan);
   PcmFormat format() const override;
   size_t read(int16_t* out, size_t maxFrames) override;
+  bool seek(uint64_t frame) override;
 
  private:
   // One step of the converter; ended_ once it is drained (or failed).
   void decodeMore();
   void refill();
+  // MPEG: whole frames of the stream into the input, past damage; false when no room is
+  // left.
+  bool refillFrames();
+  // The length of the frame of the stream at `at`, whole in the file; `followed`: only
+  // when another frame of the stream follows it (or the end).
+  std::optional<uint32_t> frameAt(uint64_t at, bool followed);
+  // The next frame of the stream at or after `from`; the end when there is none.
+  uint64_t resync(uint64_t from);
+  // Up to `n` of the file's bytes at `at`, through the look-ahead.
+  std::span<const uint8_t> bytesAt(uint64_t at, size_t n);
   void keep(const int16_t* samples, size_t frames);
   size_t pendingFrames() const { return (pending_.size() - pendingAt_) / mix_.outChannels(); }
 
@@ -57,6 +74,8 @@ class CodecStream final : public PcmStream {
   ChannelMix mix_;
 
   std::vector<uint8_t> input_;  // fed, not yet taken by the converter
+  std::vector<uint8_t> ahead_;  // MPEG: the file's bytes from aheadAt_, read ahead
+  uint64_t aheadAt_ = 0;
   size_t held_ = 0;
   uint64_t next_;           // the file's next byte to read
   size_t afterGiven_ = 0;   // of plan_.after

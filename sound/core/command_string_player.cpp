@@ -5,6 +5,7 @@ namespace sound {
 void CommandStringPlayer::close(SoundCommandSink& sink) {
   sink.sendSoundCommand(u"close " + alias_);
   open_ = false;
+  stoppedAt_.reset();
 }
 
 bool CommandStringPlayer::play(SoundCommandSink& sink, std::u16string_view path) {
@@ -16,19 +17,24 @@ bool CommandStringPlayer::play(SoundCommandSink& sink, std::u16string_view path)
     }
     open_ = true;
   }
+  stoppedAt_.reset();
   if (sink.sendSoundCommand(u"play " + alias_ + u" from 0") == 0) return true;
   close(sink);  // the open device cannot play: start over at the next knock
   return false;
 }
 
-bool CommandStringPlayer::closeIfEnded(SoundCommandSink& sink) {
-  if (!open_) return true;
-  std::u16string mode;
-  if (sink.sendSoundCommand(u"status " + alias_ + u" mode", &mode) == 0 && mode == u"playing") {
-    return false;
+std::optional<uint64_t> CommandStringPlayer::closeIfEnded(SoundCommandSink& sink, uint64_t now) {
+  if (!open_) return std::nullopt;
+  if (!stoppedAt_) {
+    std::u16string mode;
+    if (sink.sendSoundCommand(u"status " + alias_ + u" mode", &mode) == 0 && mode == u"playing") {
+      return now + kPollMs;
+    }
+    stoppedAt_ = now;  // its device still plays what it holds
   }
+  if (now < *stoppedAt_ + kOutputDelayMs) return *stoppedAt_ + kOutputDelayMs;
   close(sink);
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace sound

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "audible_level.h"
 
@@ -46,59 +47,83 @@ void KnockPlayer::forget() {
   stamp_.reset();
   start_.clear();
   start_.shrink_to_fit();
+  skipped_ = {};
   spare_.reset();
   current_.reset();
   pieceFrames_ = pieceAt_ = startAt_ = 0;
 }
 
-bool KnockPlayer::readStart(sound::PcmStream& stream) {
+bool KnockPlayer::readStart(sound::PcmStream& stream, bool& pastStart) {
   format_ = stream.format();
+  pastStart = false;
   if (!playableFormat(format_)) return false;
   const uint16_t channels = format_.channels;
+  const auto frames = [channels](const std::vector<int16_t>& v) { return v.size() / channels; };
+  const auto append = [&](std::vector<int16_t>& to, size_t from, size_t count) {
+    to.insert(to.end(), piece_.begin() + static_cast<ptrdiff_t>(from * channels),
+              piece_.begin() + static_cast<ptrdiff_t>((from + count) * channels));
+  };
   piece_.assign(kPieceFrames * channels, 0);
+  const size_t wanted = size_t{format_.sampleRate} * kStartMs / 1000;
+  const size_t searched = size_t{format_.sampleRate} * kLeadSearchMs / 1000;
   leadFrames_ = 0;
   start_.clear();
   startIsWhole_ = false;
-  for (;;) {  // up to the first audible sample
-    const size_t n = stream.read(piece_.data(), kPieceFrames);
-    if (n == 0) return false;
+  std::vector<int16_t> head;  // the file's first second, for a file quiet beyond the search
+  bool found = false;
+  for (size_t read = 0; read < searched && !found;) {  // up to the first audible sample
+    const size_t ask = std::min(kPieceFrames, searched - read);
+    const size_t n = stream.read(piece_.data(), ask);
+    append(head, 0, std::min(n, wanted - std::min(wanted, frames(head))));
     const size_t loud = firstAudibleFrame(piece_.data(), n, channels);
-    leadFrames_ += loud;
     if (loud < n) {
-      start_.assign(piece_.begin() + static_cast<ptrdiff_t>(loud * channels),
-                    piece_.begin() + static_cast<ptrdiff_t>(n * channels));
-      startIsWhole_ = n < kPieceFrames;
-      break;
+      found = true;
+      leadFrames_ = read + loud;
+      append(start_, loud, n - loud);
+      startIsWhole_ = n < ask;
+    } else if (n < ask) {
+      return false;  // the end, and nothing audible before it
     }
+    read += n;
   }
-  const size_t wanted = size_t{format_.sampleRate} * kStartMs / 1000;
+  if (!found) {  // quiet for longer than the search: played from its first sample
+    start_ = std::move(head);
+    return true;  // the stream is far past the start
+  }
   while (!startIsWhole_ && startFrames() < wanted) {
     const size_t ask = std::min(kPieceFrames, wanted - startFrames());
     const size_t n = stream.read(piece_.data(), ask);
-    start_.insert(start_.end(), piece_.begin(), piece_.begin() + static_cast<ptrdiff_t>(n * channels));
+    append(start_, 0, n);
     startIsWhole_ = n < ask;
   }
+  pastStart = true;
   return true;
 }
 
-void KnockPlayer::prepareSpare() {
-  if (startIsWhole_ || spare_) return;
-  OpenedSound opened = decoder_.open(path_);
-  bool same = opened.stamp == stamp_ && opened.stream && opened.stream->format() == format_;
-  // Past what the start holds: the quiet lead and the start itself.
-  size_t skip = same ? leadFrames_ + startFrames() : 0;
-  std::vector<int16_t> scratch(same ? kPieceFrames * format_.channels : 0);
-  while (same && skip > 0) {
-    const size_t n = opened.stream->read(scratch.data(), std::min(kPieceFrames, skip));
-    if (n == 0) same = false;
-    skip -= std::min(n, skip);
+bool KnockPlayer::advance(PastStart& s) {
+  if (!s.stream) {
+    OpenedSound opened = decoder_.open(path_);
+    // A file that is not the one the start came from: the next knock reads it afresh.
+    if (opened.stamp != stamp_ || !opened.stream || opened.stream->format() != format_) {
+      stamp_.reset();
+      s.reset();
+      return false;
+    }
+    s.stream = std::move(opened.stream);
+    s.skip = leadFrames_ + startFrames();
+    if (s.stream->seek(s.skip)) s.skip = 0;  // samples stored as they are: no decoding
+    return true;
   }
-  // A file that is not the one the start came from: the next knock reads it afresh.
-  if (!same) {
+  skipped_.resize(kPieceFrames * format_.channels);
+  const size_t n = s.stream->read(skipped_.data(), static_cast<size_t>(
+                                                       std::min<uint64_t>(kPieceFrames, s.skip)));
+  if (n == 0) {
     stamp_.reset();
-    return;
+    s.reset();
+    return false;
   }
-  spare_ = std::move(opened.stream);
+  s.skip -= n;
+  return true;
 }
 
 bool KnockPlayer::follow(std::u16string_view path) {
@@ -121,13 +146,17 @@ bool KnockPlayer::follow(std::u16string_view path) {
     source_ = Source::CommandString;
     return true;
   }
-  if (!readStart(*opened.stream)) {
+  bool pastStart = false;
+  if (!readStart(*opened.stream, pastStart)) {
     source_ = Source::Silent;  // until the file changes
     start_.clear();
     return false;
   }
   source_ = Source::Decoded;
-  if (!startIsWhole_) spare_ = std::move(opened.stream);
+  if (!startIsWhole_ && pastStart) {
+    spare_.wanted = true;
+    spare_.stream = std::move(opened.stream);
+  }
   return true;
 }
 
@@ -168,7 +197,7 @@ void KnockPlayer::load(std::u16string_view path) {
 }
 
 bool KnockPlayer::allQueued() const {
-  return startAt_ == startFrames() && pieceAt_ == pieceFrames_ && !current_;
+  return startAt_ == startFrames() && pieceAt_ == pieceFrames_ && !current_.wanted;
 }
 
 bool KnockPlayer::feed() {
@@ -181,8 +210,8 @@ bool KnockPlayer::feed() {
       frames = startFrames() - startAt_;
     } else {
       if (pieceAt_ == pieceFrames_) {
-        if (!current_) return true;
-        pieceFrames_ = current_->read(piece_.data(), kPieceFrames);
+        if (!current_.ready()) return true;  // the end, or the stream is not past the start yet
+        pieceFrames_ = current_.stream->read(piece_.data(), kPieceFrames);
         pieceAt_ = 0;
         if (pieceFrames_ == 0) {
           current_.reset();  // the end of the file
@@ -217,29 +246,34 @@ bool KnockPlayer::play(std::u16string_view path) {
   followOutput();
   if (!deviceReady()) return false;
   device_.cut();  // a sound still playing stops here
-  current_.reset();
+  // The start first, from memory, so the knock is heard at once, and behind it the stream
+  // made ready at the last knock, when it is; else it is made ready while the start plays.
+  current_ = std::exchange(spare_, PastStart{});
+  current_.wanted = !startIsWhole_;
   startAt_ = pieceFrames_ = pieceAt_ = 0;
   closeAt_.reset();
-  // The start first, from memory, so the knock is heard at once; the rest plays on from a
-  // stream past the start: the one made ready at the last knock, or one opened now.
   if (!feedOrReopen()) return false;
   playing_ = true;
-  if (!spare_) prepareSpare();
-  current_ = std::move(spare_);
-  prepareSpare();  // for the next knock, while the start plays
+  spare_.wanted = !startIsWhole_;  // for the next knock, after this one's
   return true;
 }
 
 void KnockPlayer::pump() {
   const uint64_t now = clock_.milliseconds();
   if (nextFallbackPoll_ && now >= *nextFallbackPoll_) {
-    nextFallbackPoll_.reset();
-    if (!commandString_.closeIfEnded(commands_)) nextFallbackPoll_ = now + kFallbackPollMs;
+    nextFallbackPoll_ = commandString_.closeIfEnded(commands_, now);
   }
   followOutput();
   if (!deviceOpen_) return;
   if (playing_) {
+    // The device first; then one step of work ahead: the playing sound's stream, then the
+    // next knock's.
     if (!feedOrReopen()) return;
+    if (current_.pending()) {
+      if (advance(current_) && current_.ready() && !feedOrReopen()) return;
+    } else if (spare_.pending()) {
+      advance(spare_);
+    }
     if (allQueued() && !device_.playing()) {  // the sound has ended
       playing_ = false;
       device_.cut();  // a stopped stream does not tick
@@ -256,6 +290,8 @@ void KnockPlayer::abandon() {
 }
 
 std::optional<uint64_t> KnockPlayer::deadline() const {
+  // Work ahead waits for nothing but the device's events, which come first.
+  if (playing_ && (current_.pending() || spare_.pending())) return clock_.milliseconds();
   std::optional<uint64_t> at = closeAt_;
   if (nextFallbackPoll_ && (!at || *nextFallbackPoll_ < *at)) at = nextFallbackPoll_;
   return at;

@@ -1,17 +1,21 @@
 // The knock's sound player. A file of any length plays with bounded memory: its start (the
 // first second or so from its first audible sample) is decoded ahead of the first knock and
 // kept; each knock cuts what plays, queues that start on the output device at once and
-// plays on from a stream of the file opened behind it, decoded piece by piece as the
-// device's queue empties, to the file's end unless the next knock restarts it. The stream
-// for the next knock is opened and brought past the start while the start plays. At rest
+// plays on from a stream of the file past the start, decoded piece by piece as the device's
+// queue empties, to the file's end unless the next knock restarts it. The hand-over from the
+// start to the stream is sample-exact and queued as soon as the start is: the stream is
+// brought past the start while the start plays, a piece at a time between the device's
+// events (its queue topped up first), and the stream for the next knock after it. At rest
 // (from start-up to the first knock, and once the device has closed after the sound) no
 // stream is held, so the file can be replaced while the program runs.
 //
 // The file is looked at on each knock: when its stamp (size, time) changes it is read
-// afresh; gone, it is silence. A file with nothing audible is no sound. A file the decoder
-// cannot read goes to the command-string player (CommandStringPlayer), which plays whatever
-// the system can, when its first bytes name a sound container; a file neither can play is
-// not tried again until its stamp changes.
+// afresh; gone, it is silence. Its start is its first sample at the audible level within
+// its first kLeadSearchMs; a file quiet for longer plays from its first sample, and one with
+// nothing audible before its end is no sound. A file the decoder cannot read goes to the
+// command-string player (CommandStringPlayer), which plays whatever the system can, when its
+// first bytes name a sound container; a file neither can play is not tried again until its
+// stamp changes.
 //
 // The device stays open for a grace period after its opening at start-up (kGraceMs) and
 // after the sound has ended (kGraceMs, unless the platform's device, once it has played, is
@@ -52,8 +56,10 @@ class KnockPlayer {
   static constexpr uint64_t kDeviceRetryMs = 3000;
   static constexpr uint64_t kGraceMs = 1500;
   // How often the command-string player is asked whether its sound has ended.
-  static constexpr uint64_t kFallbackPollMs = 250;
+  static constexpr uint64_t kFallbackPollMs = CommandStringPlayer::kPollMs;
   static constexpr uint32_t kStartMs = 1000;
+  // How far into the file its first audible sample is looked for.
+  static constexpr uint32_t kLeadSearchMs = 10000;
   static constexpr size_t kPieceFrames = 8192;
   enum class Source { None, Decoded, Silent, CommandString, Unplayable };
 
@@ -87,12 +93,25 @@ class KnockPlayer {
   Source source() const { return source_; }
 
  private:
+  // A stream of the file on its way past the start: opened, then brought there a piece at
+  // a time between the device's events.
+  struct PastStart {
+    bool wanted = false;
+    std::unique_ptr<sound::PcmStream> stream;
+    uint64_t skip = 0;  // frames still to pass
+    bool ready() const { return stream && skip == 0; }
+    bool pending() const { return wanted && !ready(); }
+    void reset() { *this = PastStart{}; }
+  };
+
   // Brings the sound (or the fallback) up to the file as it is; false: nothing to play.
   bool follow(std::u16string_view path);
   // Reads the sound's start from a new stream; false when nothing in it is audible.
-  bool readStart(sound::PcmStream& stream);
-  // Opens the stream the next knock plays on from, past the start.
-  void prepareSpare();
+  // pastStart: the stream is left right after the start.
+  bool readStart(sound::PcmStream& stream, bool& pastStart);
+  // One step of the stream's way past the start (opening it, or one piece); false when it
+  // cannot get there (the file changed or is shorter), and it is let go.
+  bool advance(PastStart& s);
   bool deviceReady();
   // Opened anew on the system's output when that has changed; a failed opening waits.
   void followOutput();
@@ -121,9 +140,10 @@ class KnockPlayer {
   size_t leadFrames_ = 0;        // quiet frames before the start
   std::vector<int16_t> start_;   // the sound's start, from its first audible sample
   bool startIsWhole_ = false;    // the sound ends within its start
-  std::unique_ptr<sound::PcmStream> spare_;    // past the start, for the next knock
-  std::unique_ptr<sound::PcmStream> current_;  // the rest of the sound that plays
-  std::vector<int16_t> piece_;                   // decoded from current_, not yet queued
+  PastStart current_;            // the rest of the sound that plays
+  PastStart spare_;              // for the next knock
+  std::vector<int16_t> piece_;   // decoded from current_, not yet queued
+  std::vector<int16_t> skipped_;  // what a stream passes on its way past the start
   size_t pieceFrames_ = 0, pieceAt_ = 0;
   size_t startAt_ = 0;  // frames of start_ queued
   bool playing_ = false;

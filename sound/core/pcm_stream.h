@@ -21,6 +21,12 @@ class PcmStream {
   // Writes up to maxFrames frames (interleaved) to out and returns how many it wrote; fewer
   // only at the end. 0: the sound has ended, or cannot be read further.
   virtual size_t read(int16_t* out, size_t maxFrames) = 0;
+  // Moves to `frame` of the sound at once, where the stream can (samples stored as they
+  // are play from any frame); false: it cannot, and the caller reads up to it instead.
+  virtual bool seek(uint64_t frame) {
+    (void)frame;
+    return false;
+  }
 };
 
 }  // namespace sound

@@ -25,6 +25,7 @@ std::unique_ptr<PcmStream> openWave(std::unique_ptr<FileBytes> file, const WaveF
   plan.end = wave.dataOffset + wave.dataBytes;
   plan.inputBlock = wave.blockAlign;
   plan.frames = wave.codecFrames;
+  plan.seekable = wave.encoding != WaveEncoding::Codec;
   std::unique_ptr<Codec> converter;
   if (wave.encoding == WaveEncoding::Codec) {
     converter = codecs.waveCodec(wave);
@@ -66,6 +67,7 @@ std::unique_ptr<PcmStream> openMpeg(std::unique_ptr<FileBytes> file, Codecs& cod
   plan.after = silentFrame(*stream);
   plan.skipFrames = cut.skipFrames;
   plan.trimFrames = cut.trimFrames;
+  plan.mpegFrames = stream->header;
   return std::make_unique<CodecStream>(std::move(file), std::move(converter), std::move(plan));
 }
 

@@ -16,6 +16,7 @@ bool is(const uint8_t* p, const char (&id)[5]) { return std::memcmp(p, id, 4) ==
 constexpr uint16_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
 constexpr size_t kLargestFormat = 4096;  // a codec's coefficients included
 constexpr int kMostChunks = 4096;        // a walk through a file of tiny chunks ends
+constexpr uint16_t kMostChannels = 1 << 15;  // more than the mix-down's sums can hold
 
 std::optional<WaveFormat> readFormat(std::span<const uint8_t> f) {
   if (f.size() < 16) return std::nullopt;
@@ -32,7 +33,7 @@ std::optional<WaveFormat> readFormat(std::span<const uint8_t> f) {
     w.channelMask = le32(f.data() + 20);
     w.tag = le16(f.data() + 24);
   }
-  if (w.channels == 0 || w.blockAlign == 0 || w.sampleRate < 1000 || w.sampleRate > 768000) {
+  if (w.channels == 0 || w.channels > kMostChannels || w.blockAlign == 0 || w.sampleRate < 1000 || w.sampleRate > 768000) {
     return std::nullopt;
   }
   if (w.tag == kPcm || w.tag == kFloat) {
@@ -61,6 +62,8 @@ std::optional<WaveFormat> parseWave(FileBytes& file) {
   const uint64_t size = file.size();
   std::optional<WaveFormat> format;
   std::optional<uint64_t> factFrames;
+  std::optional<uint64_t> dataOffset, dataBytes;
+  // The chunks in whatever order they come, each within the file.
   uint64_t at = 12;
   for (int chunks = 0; chunks < kMostChunks && at + 8 <= size; ++chunks) {
     std::array<uint8_t, 8> head{};
@@ -77,18 +80,28 @@ std::optional<WaveFormat> parseWave(FileBytes& file) {
     } else if (is(head.data(), "fact") && held >= 4) {
       std::array<uint8_t, 4> frames{};
       if (file.readAt(body, frames) == frames.size()) factFrames = le32(frames.data());
-    } else if (is(head.data(), "data")) {
-      if (!format) return std::nullopt;  // the format comes first
-      format->dataOffset = body;
-      format->dataBytes = held;
-      if (format->encoding == WaveEncoding::Codec) format->codecFrames = factFrames;
-      if (format->encoding != WaveEncoding::Codec) format->dataBytes -= held % format->blockAlign;
-      return format;
+    } else if (is(head.data(), "data") && !dataOffset) {
+      dataOffset = body;
+      dataBytes = held;
+      // A recorder that never wrote the size back (0), or a file cut short: the samples
+      // run to the end of the file.
+      if (declared == 0 || declared > size - body) {
+        dataBytes = size - body;
+        break;
+      }
     }
-    if (declared > size - body) return std::nullopt;
+    if (declared > size - body) {
+      if (format && dataOffset) break;  // what follows the sound is no concern of ours
+      return std::nullopt;
+    }
     at = body + declared + (declared & 1);  // chunks are padded to even lengths
   }
-  return std::nullopt;
+  if (!format || !dataOffset) return std::nullopt;
+  format->dataOffset = *dataOffset;
+  format->dataBytes = *dataBytes;
+  if (format->encoding == WaveEncoding::Codec) format->codecFrames = factFrames;
+  if (format->encoding != WaveEncoding::Codec) format->dataBytes -= *dataBytes % format->blockAlign;
+  return format;
 }
 
 }  // namespace sound

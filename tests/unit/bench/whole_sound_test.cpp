@@ -18,8 +18,8 @@ TEST(StartAtFirstAudibleSample, DropsTheDelayAndLeadingNearSilence) {
     std::vector<int16_t> expected;
   } cases[] = {
       {"starts loud", 1, {1000, 5, 0}, 0, {1000, 5, 0}},
-      {"quiet lead-in", 1, {0, 3, -327, 328, 0}, 0, {328, 0}},
-      {"negative strike", 1, {10, -400, 2}, 0, {-400, 2}},
+      {"quiet lead-in", 1, {0, 3, -32, 33, 0}, 0, {33, 0}},
+      {"negative strike", 1, {10, -40, 2}, 0, {-40, 2}},
       {"delay dropped first", 1, {9000, 0, 0, 500, 1}, 2, {500, 1}},
       {"stereo keeps whole frames", 2, {0, 0, 0, 900, 7, 7}, 0, {0, 900, 7, 7}},
       {"nothing audible: only the delay goes", 1, {1, 2, 3, 4}, 1, {2, 3, 4}},

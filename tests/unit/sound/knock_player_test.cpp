@@ -26,8 +26,9 @@ struct SoundShape {
   size_t frames = 0;  // in all, the lead included
   int base = 1000;
   bool quiet = false;  // nothing audible at all
+  int quietTop = 7;    // quiet samples are below this
   int16_t at(size_t frame) const {
-    if (quiet || frame < lead) return static_cast<int16_t>(frame % 7);  // below the audible level
+    if (quiet || frame < lead) return static_cast<int16_t>(frame % quietTop);
     return static_cast<int16_t>(base + (frame - lead) % 20000);
   }
 };
@@ -41,6 +42,7 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
   std::string head = "OggS\x00\x02";  // what the file starts with
   SoundShape shape{2000, 10 * kRate};
   size_t pulled = 0;  // frames read from every stream
+  bool seekable = false;  // streams move to a frame without reading up to it
   int opens = 0;
   int liveStreams = 0;  // streams the player holds now (each holds the file open)
 
@@ -74,6 +76,11 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
       at += n;
       world.pulled += n;
       return n;
+    }
+    bool seek(uint64_t frame) override {
+      if (!world.seekable) return false;
+      at = std::min<size_t>(frame, shape.frames);
+      return true;
     }
   };
 
@@ -171,6 +178,83 @@ TEST(KnockPlayer, TheStartIsReadyBeforeTheFirstKnockAndTheKnockPlaysItFromMemory
   EXPECT_EQ(w.heard, w.expected(0, w.capacity)) << "from the first audible sample";
 }
 
+// The start plays from memory while the stream is brought past it between the device's
+// events: the device is never kept waiting, and the hand-over is sample-exact.
+TEST(KnockPlayer, TheHandOverToTheStreamIsQueuedBeforeTheStartRunsOut) {
+  const size_t ahead = kRate / 20;  // 50 ms
+  for (const bool seekable : {false, true}) {
+    for (const bool firstAfterLoad : {true, false}) {
+      Player w;
+      w.seekable = seekable;
+      w.shape = SoundShape{3 * kRate, 3 * kRate + 4 * kRate};  // a 3 s lead: much to pass
+      w.player.load(kPath);
+      if (!firstAfterLoad) {
+        ASSERT_TRUE(w.player.play(kPath));
+        w.playFor(2 * kRate);  // the stream for the next knock is ready by now
+      }
+      const size_t pulledBefore = w.pulled;
+      w.written.clear();
+      ASSERT_TRUE(w.player.play(kPath));
+      if (firstAfterLoad) {
+        EXPECT_EQ(w.pulled, pulledBefore) << "the knock decodes nothing: the start is in memory";
+      }
+      size_t played = 0;
+      while (w.queued > 0) {
+        const size_t left = w.audibleFrames() - played;
+        EXPECT_GE(w.queued, std::min(ahead, left))
+            << "at " << played << " frames, seekable " << seekable << ", first " << firstAfterLoad;
+        if (w.queued < std::min(ahead, left)) break;
+        w.playFor(kRate / 100);
+        played += kRate / 100;
+      }
+      EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames()))
+          << "whole, sample for sample: seekable " << seekable << ", first " << firstAfterLoad;
+    }
+  }
+}
+
+TEST(KnockPlayer, AStreamThatSeeksIsNotReadThroughTheLeadAgain) {
+  Player w;
+  w.seekable = true;
+  w.shape = SoundShape{5 * kRate, 5 * kRate + 3 * kRate};
+  w.player.load(kPath);
+  const size_t start = kRate * KnockPlayer::kStartMs / 1000;
+  ASSERT_EQ(w.pulled, w.shape.lead + start) << "the lead is searched once";
+  for (int knock = 0; knock < 3; ++knock) {
+    ASSERT_TRUE(w.player.play(kPath));
+    w.playToTheEnd();
+  }
+  EXPECT_EQ(w.pulled - (w.shape.lead + start), 3 * (w.audibleFrames() - start))
+      << "each knock reads what it plays past the start, nothing more";
+}
+
+TEST(KnockPlayer, TheStartIsTheFirstSampleAtMinus60DbfsWithinTheFirstTenSeconds) {
+  const size_t searched = size_t{kRate} * KnockPlayer::kLeadSearchMs / 1000;
+  const struct {
+    const char* name;
+    SoundShape shape;
+    size_t startsAt;  // the file's frame heard first
+  } cases[] = {
+      {"samples up to 32 are silence", SoundShape{1000, 3 * kRate, 1000, false, 33}, 1000},
+      {"33 is heard", SoundShape{1000, 3 * kRate, 33, false, 7}, 1000},
+      {"quiet for 9 s", SoundShape{9 * kRate, 12 * kRate}, 9 * kRate},
+      {"quiet for 12 s: from the file's first sample", SoundShape{12 * kRate, 14 * kRate}, 0},
+  };
+  for (const auto& c : cases) {
+    Player w;
+    w.shape = c.shape;
+    w.player.load(kPath);
+    EXPECT_LE(w.pulled, searched + kRate) << c.name << ": the search stops at 10 s";
+    ASSERT_TRUE(w.player.play(kPath)) << c.name;
+    w.playToTheEnd();
+    const size_t heard = c.shape.frames - c.startsAt;
+    ASSERT_EQ(w.written.size(), heard) << c.name;
+    std::vector<int16_t> want;
+    for (size_t i = 0; i < heard; ++i) want.push_back(c.shape.at(c.startsAt + i));
+    EXPECT_TRUE(w.written == want) << c.name;
+  }
+}
+
 TEST(KnockPlayer, StreamsTheSoundWholeToItsEnd) {
   const size_t lengths[] = {100, 8192, kRate, kRate + 1, 10 * kRate + 17};
   for (size_t length : lengths) {
@@ -263,6 +347,7 @@ TEST(KnockPlayer, AFileChangedWhileItPlaysIsReadAfreshAtTheNextKnock) {
 TEST(KnockPlayer, ASoundWithNothingAudibleIsNoSoundAndIsNotTriedAgain) {
   Player w;
   w.shape.quiet = true;
+  w.shape.frames = 5 * kRate;
   EXPECT_FALSE(w.player.play(kPath));
   EXPECT_EQ(w.player.source(), KnockPlayer::Source::Silent);
   for (int knock = 0; knock < 100; ++knock) {
@@ -337,6 +422,7 @@ TEST(KnockPlayer, HoldsTheFileOnlyWhileTheSoundPlaysAndIsHeardWholeAfterRest) {
     w.written.clear();
     ASSERT_TRUE(w.player.play(kPath)) << knock;
     EXPECT_EQ(w.heard, w.expected(0, w.heard.size())) << knock;
+    w.playFor(kRate / 100);
     EXPECT_GE(w.liveStreams, 1) << "the rest is read while it plays";
     w.playToTheEnd();
     EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames())) << "whole, knock " << knock;
@@ -399,7 +485,8 @@ TEST(KnockPlayer, FollowsTheFileDeletedPutBackAndReplaced) {
   }
 }
 
-TEST(KnockPlayer, TheCommandStringPlayerIsClosedOnceItsSoundHasEnded) {
+// Closed once its sound has been heard out: reported stopped, then its device's delay.
+TEST(KnockPlayer, TheCommandStringPlayerIsClosedOnceItsSoundHasBeenHeardOut) {
   Player w;
   w.decodable = false;
   ASSERT_TRUE(w.player.play(kPath));
@@ -411,7 +498,14 @@ TEST(KnockPlayer, TheCommandStringPlayerIsClosedOnceItsSoundHasEnded) {
   w.fallbackMode = u"stopped";
   w.now = *w.player.deadline();
   w.player.pump();
-  EXPECT_EQ(w.take(), (Log{"status", "close"}));
+  EXPECT_EQ(w.take(), Log{"status"}) << "its device still plays what it holds";
+  ASSERT_EQ(w.player.deadline(), w.now + CommandStringPlayer::kOutputDelayMs);
+  w.now = *w.player.deadline() - 1;
+  w.player.pump();
+  EXPECT_EQ(w.take(), Log{}) << "not asked again, not closed";
+  w.now += 1;
+  w.player.pump();
+  EXPECT_EQ(w.take(), Log{"close"}) << "heard out";
   EXPECT_EQ(w.player.deadline(), std::nullopt) << "at rest: nothing to wake up for";
   ASSERT_TRUE(w.player.play(kPath));
   EXPECT_EQ(w.take(), (Log{"open", "play"})) << "opened again for the next knock";

@@ -109,7 +109,7 @@ TEST(CodecStream, EverySampleComesOutAfterTheCodecIsDrained) {
       {"holds nothing", 0, 1, false, 65536},
   };
   for (const auto& c : cases) {
-    CodecPlan plan{44100, 1, 0, 0, file.size(), {}, 1, 0, 0, {}};
+    CodecPlan plan{44100, 1, 0, 0, file.size(), {}, 1, 0, 0, {}, false, {}};
     CodecStream stream(std::make_unique<SpanBytes>(file),
                           std::make_unique<HoldingCodec>(c.hold, c.drip, c.takesAll), plan);
     EXPECT_EQ(stream.format(), (PcmFormat{44100, 1})) << c.name;
@@ -140,7 +140,7 @@ TEST(CodecStream, CutsTheDelayAndThePaddingAndFeedsWhatComesAfter) {
   };
   for (const auto& c : cases) {
     Bytes fed;
-    CodecPlan plan{8000, 1, 0, 7, 3007, flush, 1, c.skip, c.trim, c.frames};
+    CodecPlan plan{8000, 1, 0, 7, 3007, flush, 1, c.skip, c.trim, c.frames, false, {}};
     CodecStream stream(std::make_unique<SpanBytes>(file),
                           std::make_unique<HoldingCodec>(500, 64, true, &fed), plan);
     const Samples out = readAll(stream, 333);
@@ -159,7 +159,7 @@ TEST(CodecStream, ReadsTheFileOnlyAsFarAsItDecodes) {
   // A 64 MB file: the first knock's second of sound must not read it all.
   auto file = std::make_unique<CountingBytes>(counting(64u << 20));
   const auto farthest = file->farthest;
-  CodecPlan plan{44100, 1, 0, 0, file->size(), {}, 1, 0, 0, {}};
+  CodecPlan plan{44100, 1, 0, 0, file->size(), {}, 1, 0, 0, {}, false, {}};
   CodecStream stream(std::move(file), std::make_unique<HoldingCodec>(1152, 1152, true), plan);
   std::vector<int16_t> second(44100);
   ASSERT_EQ(stream.read(second.data(), second.size()), second.size());
@@ -182,7 +182,7 @@ TEST(CodecStream, FeedsWholeBlocksButTheLast) {
   const Bytes file = counting(256 * 100 + 17);
   auto codec = std::make_unique<BlockCodec>();
   BlockCodec* seen = codec.get();
-  CodecPlan plan{8000, 1, 0, 0, file.size(), {}, 256, 0, 0, {}};
+  CodecPlan plan{8000, 1, 0, 0, file.size(), {}, 256, 0, 0, {}, false, {}};
   CodecStream stream(std::make_unique<SpanBytes>(file), std::move(codec), plan);
   EXPECT_EQ(readAll(stream, 1000).size(), file.size());
   EXPECT_FALSE(seen->bad);
@@ -218,17 +218,17 @@ TEST(CodecStream, EndsWithWhatCameWhenTheCodecFailsOrTheFileCannotBeRead) {
   };
   const Bytes file = counting(100000);
   {
-    CodecPlan plan{8000, 1, 0, 0, file.size(), {}, 1, 0, 0, {}};
+    CodecPlan plan{8000, 1, 0, 0, file.size(), {}, 1, 0, 0, {}, false, {}};
     CodecStream stream(std::make_unique<SpanBytes>(file), std::make_unique<FailingCodec>(), plan);
     EXPECT_EQ(readAll(stream, 1000).size(), 2 * CodecStream::kInputPiece);
   }
   {
-    CodecPlan plan{8000, 1, 0, 0, file.size(), {}, 1, 0, 0, {}};
+    CodecPlan plan{8000, 1, 0, 0, file.size(), {}, 1, 0, 0, {}, false, {}};
     CodecStream stream(std::make_unique<SpanBytes>(file), std::make_unique<StuckCodec>(), plan);
     EXPECT_EQ(readAll(stream, 1000).size(), 0u);
   }
   {
-    CodecPlan plan{8000, 1, 0, 0, 1 << 20, {}, 1, 0, 0, {}};
+    CodecPlan plan{8000, 1, 0, 0, 1 << 20, {}, 1, 0, 0, {}, false, {}};
     CodecStream stream(std::make_unique<ShortFile>(), std::make_unique<HoldingCodec>(10, 10, true), plan);
     EXPECT_EQ(readAll(stream, 1000).size(), 1000u);
   }
@@ -239,7 +239,7 @@ TEST(CodecStream, MixesSixChannelsDownToTwo) {
   const Bytes file = {100, 0, 0, 0, 0, 0,  //
                       0, 0, 100, 100, 0, 0,  //
                       0, 0, 0, 0, 0, 100};
-  CodecPlan plan{48000, 6, 0, 0, file.size(), {}, 6, 0, 0, {}};
+  CodecPlan plan{48000, 6, 0, 0, file.size(), {}, 6, 0, 0, {}, false, {}};
   CodecStream stream(std::make_unique<SpanBytes>(file), std::make_unique<HoldingCodec>(0, 1, false), plan);
   EXPECT_EQ(stream.format(), (PcmFormat{48000, 2}));
   const Samples out = readAll(stream, 10);
@@ -441,6 +441,8 @@ Bytes lameFrame() {
   return frame;
 }
 
+// Only whole frames of the stream reach the codec, each followed by another (or the end):
+// damage between them is skipped, and the frames after it play.
 TEST(SoundFileStreams, AnMpegFileFeedsItsFramesBetweenTheTagsThenASilentFrame) {
   const Bytes id3 = Bytes{'I', 'D', '3', 4, 0, 0x10, 0, 0, 0, 20} + Bytes(20 + 10, 0);  // with a footer
   Bytes frames;  // more than the cuts
@@ -448,6 +450,13 @@ TEST(SoundFileStreams, AnMpegFileFeedsItsFramesBetweenTheTagsThenASilentFrame) {
   const Bytes id3v1 = text("TAG") + Bytes(125, 0);
   const Bytes ape = text("APETAGEX") + le32(2000) + le32(40) + le32(1) + le32(0) + Bytes(8, 0);
   const Bytes silent = kMono44 + Bytes(413, 0);
+  const auto partFrame = [](size_t bytes) {
+    const Bytes frame = audioFrame(9);
+    return Bytes(frame.begin(), frame.begin() + static_cast<ptrdiff_t>(bytes));
+  };
+  Bytes junk(4096);  // random bytes, as a damaged stretch holds
+  uint32_t seed = 12345;
+  for (uint8_t& b : junk) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
   // MPEG-1 layer II, 192 kbit/s, 48 kHz, stereo: 576-byte frames.
   const Bytes layer2 = Bytes{0xFF, 0xFD, 0xA4, 0x00} + Bytes(572, 0x31);
   const struct {
@@ -462,10 +471,22 @@ TEST(SoundFileStreams, AnMpegFileFeedsItsFramesBetweenTheTagsThenASilentFrame) {
       {"frames, APE (its items before the footer), ID3v1", frames + Bytes(8, 0xAA) + ape + id3v1,
        frames, silent, {44100, 1}, 3 + (1152 - 3)},
       {"a single frame", audioFrame(9), audioFrame(9), silent, {44100, 1}, 3 + (1152 - 3)},
-      {"an APE footer claiming more than the file: not believed",
-       frames + text("APETAGEX") + le32(2000) + le32(1u << 30) + Bytes(16, 0),
-       frames + text("APETAGEX") + le32(2000) + le32(1u << 30) + Bytes(16, 0), silent,
+      {"an APE footer claiming more than the file: not believed, and no frame",
+       frames + text("APETAGEX") + le32(2000) + le32(1u << 30) + Bytes(16, 0), frames, silent,
        {44100, 1}, 3 + (1152 - 3)},
+      {"4 KB of junk between frames: skipped", frames + junk + frames, frames + frames, silent,
+       {44100, 1}, 3 + (1152 - 3)},
+      {"junk over a frame's end: the frame as it is, then the next followed by another",
+       frames + partFrame(200) + junk + frames,
+       frames + partFrame(200) + Bytes(junk.begin(), junk.begin() + 217) + frames, silent,
+       {44100, 1}, 3 + (1152 - 3)},
+      {"a lone sync in the junk, no frame after it: skipped",
+       frames + Bytes(100, 7) + kMono44 + Bytes(50, 7) + frames, frames + frames, silent,
+       {44100, 1}, 3 + (1152 - 3)},
+      {"a frame, then nothing but junk: the frame", audioFrame(1) + junk + junk + junk + junk,
+       audioFrame(1), silent, {44100, 1}, 3 + (1152 - 3)},
+      {"cut short in its last frame: the whole frames", frames + partFrame(300),
+       frames, silent, {44100, 1}, 3 + (1152 - 3)},
       {"layer II: only the silent frame is cut", layer2 + layer2 + layer2 + layer2,
        layer2 + layer2 + layer2 + layer2, Bytes{0xFF, 0xFD, 0xA4, 0x00} + Bytes(572, 0),
        {48000, 2}, 1152 * 2},
@@ -513,6 +534,85 @@ TEST(SoundFileStreams, WaveSamplesComeOutAsSigned16BitInAtMostTwoChannels) {
     EXPECT_EQ(readAll(*stream, 7), c.expected) << c.name;
     EXPECT_FALSE(codecs.wave) << c.name << ": no codec for PCM";
   }
+}
+
+// The mix-down's one rule (ITU-R BS.775 weights: the front speakers whole on their side,
+// the centre and the back and side ones at -3 dB, the LFE left out; each side's weights
+// scaled to sum to at most 1, so the sum cannot clip), as heard from WAVE files: the level
+// of a tone on one speaker on each side, and a mono file at one level however its header
+// spells mono.
+TEST(SoundFileStreams, WaveChannelsAreMixedDownByOneRule) {
+  const double h = 0.70710678;
+  const auto db = [](double gain) { return gain > 0 ? 20 * std::log10(gain) : -200.0; };
+  const auto extensible = [](uint16_t channels, uint32_t mask) {
+    return fmt(0xFFFE, channels, 48000, 16) + le16(22) + le16(16) + le32(mask) + le16(1) +
+           Bytes(14, 0);
+  };
+  const struct {
+    const char* name;
+    Bytes format;
+    uint16_t channels, speaker;  // the channel the tone is on
+    double left, right;          // the rule's gains
+  } cases[] = {
+      {"mono", fmt(1, 1, 48000, 16), 1, 0, 1, 0},
+      {"mono, extensible, centre", extensible(1, 0x4), 1, 0, 1, 0},
+      {"mono, extensible, front left", extensible(1, 0x1), 1, 0, 1, 0},
+      {"mono, extensible, no speaker", extensible(1, 0), 1, 0, 1, 0},
+      {"stereo, left", fmt(1, 2, 48000, 16), 2, 0, 1, 0},
+      {"3.0, centre", fmt(1, 3, 48000, 16), 3, 2, h / (1 + h), h / (1 + h)},
+      {"quad, front left", fmt(1, 4, 48000, 16), 4, 0, 1 / (1 + h), 0},
+      {"quad, back right", fmt(1, 4, 48000, 16), 4, 3, 0, h / (1 + h)},
+      {"5.1, front left", fmt(1, 6, 48000, 16), 6, 0, 1 / (1 + 2 * h), 0},
+      {"5.1, centre", fmt(1, 6, 48000, 16), 6, 2, h / (1 + 2 * h), h / (1 + 2 * h)},
+      {"5.1, LFE", fmt(1, 6, 48000, 16), 6, 3, 0, 0},
+      {"5.1 extensible, side left", extensible(6, 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0x400), 6, 4, h / (1 + 2 * h), 0},
+      {"7.1, front right", fmt(1, 8, 48000, 16), 8, 1, 0, 1 / (1 + 3 * h)},
+  };
+  constexpr int16_t kTone = 20000;
+  for (const auto& c : cases) {
+    Bytes data;
+    for (uint16_t ch = 0; ch < c.channels; ++ch) data = data + le16(ch == c.speaker ? kTone : 0);
+    RecordingCodecs codecs;
+    const Bytes file = riff(chunk("fmt ", c.format) + chunk("data", data));
+    auto stream = openSoundStream(std::make_unique<SpanBytes>(file), codecs);
+    ASSERT_TRUE(stream) << c.name;
+    const Samples out = readAll(*stream, 7);
+    const bool mono = c.channels == 1;
+    ASSERT_EQ(out.size(), mono ? 1u : 2u) << c.name;
+    EXPECT_NEAR(db(out[0] / double{kTone}), db(c.left), 0.5) << c.name << ": left";
+    if (!mono) {
+      EXPECT_NEAR(db(out[1] / double{kTone}), db(c.right), 0.5) << c.name << ": right";
+    }
+  }
+}
+
+// Samples stored as they are play from any frame without reading up to it (the player's
+// stream past the start); a codec's cannot.
+TEST(SoundFileStreams, WaveSamplesSeekToAFrame) {
+  Bytes data;
+  for (uint16_t i = 0; i < 1000; ++i) data = data + le16(i) + le16(static_cast<uint16_t>(i + 5000));
+  const Bytes file = riff(chunk("fmt ", fmt(1, 2, 44100, 16)) + chunk("data", data));
+  for (const uint64_t frame : {uint64_t{0}, uint64_t{1}, uint64_t{777}, uint64_t{1000}, uint64_t{5000}}) {
+    RecordingCodecs codecs;
+    auto stream = openSoundStream(std::make_unique<SpanBytes>(file), codecs);
+    ASSERT_TRUE(stream);
+    Samples first(2);
+    ASSERT_EQ(stream->read(first.data(), 1), 1u);  // seeks from where it is, too
+    ASSERT_TRUE(stream->seek(frame)) << frame;
+    const Samples out = readAll(*stream, 7);
+    const size_t left = frame < 1000 ? 1000 - frame : 0;
+    ASSERT_EQ(out.size(), 2 * left) << frame;
+    if (left) {
+      EXPECT_EQ(out[0], static_cast<int16_t>(frame)) << frame;
+      EXPECT_EQ(out[1], static_cast<int16_t>(frame + 5000)) << frame;
+    }
+  }
+  const Bytes ima = le16(0x11) + le16(1) + le32(8000) + le32(4055) + le16(256) + le16(4) + le16(2) + le16(505);
+  RecordingCodecs codecs;
+  const Bytes imaFile = riff(chunk("fmt ", ima) + chunk("data", Bytes(600, 3)));
+  auto coded = openSoundStream(std::make_unique<SpanBytes>(imaFile), codecs);
+  ASSERT_TRUE(coded);
+  EXPECT_FALSE(coded->seek(10)) << "a codec's samples are read up to the frame";
 }
 
 TEST(SoundFileStreams, ACodecsWaveGoesToTheSystemWithItsLengthFromFact) {

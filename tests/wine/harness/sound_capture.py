@@ -34,7 +34,13 @@ class RecorderBench(benchmod.Bench):
     def onsets(self):
         """The monotonic times of the loud onsets heard so far."""
         return [float(line.split()[0]) for line in self.onset_log.read_text().splitlines()
-                if line.strip()]
+                if line.strip() and not line.startswith("#")]
+
+    def pipe_sizes(self):
+        """The size of each recorder's pipe once it was shrunk (one recorder per opening
+        of the device)."""
+        return [int(line.split()[2]) for line in self.onset_log.read_text().splitlines()
+                if line.startswith("# pipe ")]
 
     def wait_onsets(self, count, timeout=10, what="onsets"):
         """The onsets once there are at least `count` of them."""

@@ -5,7 +5,11 @@
 //   <seconds since boot> <sample frame since this recorder started>
 // The recorder keeps real time, as a sound card does: it takes the samples at the sample
 // rate, 10 ms at a time, from a pipe kept small, so a player that writes ahead waits for
-// the device as it would on a real one, and a sample is heard when its turn comes.
+// the device as it would on a real one, and a sample is heard when its turn comes. The pipe
+// is shrunk before the pacing starts: Linux refuses to shrink a pipe that holds more than
+// the new size, and a player's first write may come before this recorder has started, so
+// what is already in it is taken at once until the shrink succeeds. The pipe's size is
+// logged as a line "# pipe <bytes>".
 // Usage: sound_recorder RAW LOG [channels] [rate]
 #include <errno.h>
 #include <fcntl.h>
@@ -66,15 +70,22 @@ int main(int argc, char** argv) {
   const size_t frameBytes = 2 * static_cast<size_t>(channels);
   // The pipe holds about one 10 ms read: what waits in it is not yet heard.
   const size_t chunkFrames = static_cast<size_t>(rate / 100);
-  fcntl(0, F_SETPIPE_SZ, static_cast<int>(chunkFrames * frameBytes));
   std::vector<uint8_t> buffer(chunkFrames * frameBytes);
   double due = 0;  // when the device has played what it took
+  // Until the pipe is small, what waits in it is taken unpaced (it was written before
+  // this recorder could take it).
+  bool small = false;
   size_t carry = 0;  // bytes of an incomplete frame kept from the last read
   long quietRun = 0;
   bool armed = true;  // the device starts in silence
   long frame = 0;
   for (;;) {
-    sleepUntil(due);  // the device is still playing what it took last
+    if (!small && fcntl(0, F_SETPIPE_SZ, static_cast<int>(chunkFrames * frameBytes)) >= 0) {
+      small = true;
+      std::fprintf(log, "# pipe %d\n", fcntl(0, F_GETPIPE_SZ));
+      std::fflush(log);
+    }
+    if (small) sleepUntil(due);  // the device is still playing what it took last
     const ssize_t n = read(0, buffer.data() + carry, buffer.size() - carry);
     if (n <= 0) break;
     const double arrived = monotonicSeconds();

@@ -1,0 +1,166 @@
+"""The sound heard as the file has it, checked by the continuity of the whole play
+(harness/continuity.py): a quiet lead at -45 dBFS is heard before the sweep that follows it;
+a click after digital silence is heard at once; a 2 s MP3 with 4 KB of random bytes in its
+middle plays on past them; WAV files of every layout (samples of size 0, as some recorders
+leave them, or past the end; the format after the samples) are heard whole through the
+program's own decoder, with memory flat."""
+import struct
+import subprocess
+import sys
+import unittest
+
+from harness import continuity as cont
+from harness import sound_capture as sc
+from harness.reliability_helpers import knock, linux_figures
+
+RATE = cont.RATE
+
+
+def report(name, result):
+    print(f"{name}: {result}", file=sys.stderr)
+
+
+def mono_wav(path, samples, spelling):
+    """A 16-bit mono WAV of `samples`, its format spelt "plain" or as the extensible form
+    with a speaker mask ("extensible centre", "extensible front left")."""
+    mask = {"plain": None, "extensible centre": 0x4, "extensible front left": 0x1}[spelling]
+    if mask is None:
+        fmt = struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16)
+    else:
+        fmt = struct.pack("<HHIIHHHHIH", 0xFFFE, 1, RATE, RATE * 2, 2, 16, 22, 16, mask, 1)
+        fmt += bytes.fromhex("000000001000800000aa00389b71")
+    data = samples.tobytes()
+    chunks = (b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" +
+              struct.pack("<I", len(data)) + data)
+    path.write_bytes(b"RIFF" + struct.pack("<I", 4 + len(chunks)) + b"WAVE" + chunks)
+    return path
+
+
+def wav_layout(source_wav, path, layout):
+    """The WAV's samples in another layout: "data size 0", "data past the end" or
+    "fmt after data"."""
+    with open(source_wav, "rb") as f:
+        data = f.read()
+    fmt = struct.pack("<HHIIHH", 1, 2, RATE, RATE * 4, 4, 16)
+    samples = data[data.index(b"data") + 8:]
+    fmt_chunk = b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    declared = {"data size 0": 0, "data past the end": 0xFFFFFFF0}.get(layout, len(samples))
+    data_chunk = b"data" + struct.pack("<I", declared) + samples
+    chunks = data_chunk + fmt_chunk if layout == "fmt after data" else fmt_chunk + data_chunk
+    path.write_bytes(b"RIFF" + struct.pack("<I", 4 + len(chunks)) + b"WAVE" + chunks)
+    return path
+
+
+class AsTheFileHasIt(cont.ContinuityCase):
+    def play_once(self, sound, samples, seconds):
+        program, window = self.start_playing(sound)
+        try:
+            from_byte = cont.capture_bytes(self.bench)
+            knock(self.bench, window)
+            return cont.wait_play(self.bench, from_byte, samples, timeout=seconds + 15)
+        finally:
+            self.stop_program(program)
+
+    def test_a_quiet_lead_is_heard_before_the_sweep(self):
+        folder = self.temp_folder()
+        tone = folder / "tone.wav"
+        subprocess.run(["sox", "-D", "-n", "-r", str(RATE), "-c", "2", "-b", "16", str(tone),
+                        "synth", "0.5", "sine", "440", "vol", "-45dB"], check=True,
+                       capture_output=True)
+        sweep = cont.sweep_wav(folder / "sweep.wav", 1.5)
+        sound = cont.concatenated_wav(folder / "lead.wav", tone, sweep)
+        samples = cont.read_wav(sound)
+        capture = self.play_once(sound, samples, 2.0)
+        # Lined up on the sweep, then checked from the file's first audible sample: the
+        # tone's.
+        offset = cont.find_head(capture, samples, start=RATE // 2)
+        result = cont.check(capture, samples, offset=offset)
+        report("quiet lead", result)
+        self.assertTrue(result.continuous, str(result))
+
+    def test_a_click_after_digital_silence_is_heard_at_once(self):
+        folder = self.temp_folder()
+        silence = folder / "silence.wav"
+        subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "2", "-b", "16", str(silence),
+                        "trim", "0", "0.5"], check=True, capture_output=True)
+        click = cont.sweep_wav(folder / "click.wav", 0.03, volume=0.9)
+        sound = cont.concatenated_wav(folder / "click-after-silence.wav", silence, click)
+        samples = cont.read_wav(sound)
+        capture = self.play_once(sound, samples, 1.0)
+        result = cont.check(capture, samples)
+        report("click after silence", result)
+        self.assertTrue(result.continuous, str(result))
+        # The silence is not played: the click comes within a fraction of it of the
+        # capture's start (what the device writes before the sound, at most).
+        heard_at = result.offset + cont.first_audible(samples)
+        self.assertLess(heard_at, RATE // 4, f"the click {heard_at} frames into the play")
+
+    def test_an_mp3_with_a_damaged_middle_plays_on_past_it(self):
+        folder = self.temp_folder()
+        wav = cont.sweep_wav(folder / "sweep.wav", 2.0)
+        sound = cont.mp3_of(wav, folder / "sweep.mp3")
+        data = bytearray(sound.read_bytes())
+        middle = len(data) // 2
+        seed = 2024
+        for i in range(4096):  # random bytes, as a damaged stretch holds
+            seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+            data[middle + i] = seed >> 16 & 0xFF
+        sound.write_bytes(bytes(data))
+        samples = cont.read_wav(wav)
+        capture = self.play_once(sound, samples, 2.0)
+        before = cont.check(capture, samples)
+        # The damage is about 0.17 s of sound at 192 kbit/s from 1.0 s: what follows 1.4 s
+        # is heard at an offset of its own.
+        after_at = int(1.4 * RATE)
+        offset = cont.find_head(capture, samples, start=after_at)
+        after = cont.check(capture, samples, offset=offset, start=after_at)
+        report("damaged MP3, before the damage", before)
+        report("damaged MP3, after it", after)
+        self.assertTrue(after.continuous, f"the rest: {after}")
+        heard = (before.first_bad_at or 2.0) + (2.0 - after_at / RATE)
+        self.assertGreaterEqual(heard, 1.5, f"heard {heard:.2f} s: {before}")
+
+    def test_a_mono_file_is_heard_at_one_level_however_its_header_spells_mono(self):
+        folder = self.temp_folder()
+        stereo = cont.read_wav(cont.sweep_wav(folder / "sweep.wav", 1.5))
+        left = stereo[0::2]
+        # As the device plays mono: the same samples on both sides.
+        samples = cont.read_wav(mono_wav(folder / "mono.wav", left, "plain"))
+        levels = {}
+        for spelling in ("plain", "extensible centre", "extensible front left"):
+            with self.subTest(spelling):
+                sound = mono_wav(folder / f"{spelling}.wav", left, spelling)
+                result = cont.check(self.play_once(sound, samples, 1.5), samples)
+                report(f"mono, {spelling}", result)
+                self.assertTrue(result.continuous, str(result))
+                levels[spelling] = result.gain_db
+        spread = max(levels.values()) - min(levels.values())
+        self.assertLessEqual(spread, 0.5, f"levels in dB: {levels}")
+
+    def test_every_wav_layout_is_heard_whole_with_memory_flat(self):
+        folder = self.temp_folder()
+        wav = cont.sweep_wav(folder / "sweep.wav", 2.0)
+        samples = cont.read_wav(wav)
+        for layout in ("data size 0", "data past the end", "fmt after data"):
+            with self.subTest(layout):
+                sound = wav_layout(wav, folder / f"{layout}.wav", layout)
+                program, window = self.start_playing(sound)
+                try:
+                    before = linux_figures(program.popen.pid)["rss"]
+                    # Memory over more than one knock, on the layout that went elsewhere.
+                    knocks = ("first knock", "later knock") if layout == "data size 0" else (
+                        "first knock",)
+                    for knock_name in knocks:
+                        result = self.knock_and_check(window, samples, 2.0)
+                        report(f"{layout}, {knock_name}", result)
+                        self.assertTrue(result.continuous, f"{knock_name}: {result}")
+                    self.assertFalse(sc.uses_multimedia_graph(program.popen.pid),
+                                     "played by the program's own decoder")
+                    grown = linux_figures(program.popen.pid)["rss"] - before
+                    self.assertLessEqual(grown, 4 << 20, f"resident memory grew by {grown} bytes")
+                finally:
+                    self.stop_program(program)
+
+
+if __name__ == "__main__":
+    unittest.main()
