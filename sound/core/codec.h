@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -22,6 +23,9 @@ class Codec {
   // now, so the codec may let go of what it holds. Nothing when the codec failed.
   virtual std::optional<Step> convert(std::span<const uint8_t> input, bool lastInput,
                                       std::span<int16_t> output) = 0;
+  // A codec of the same format in its starting state, to decode from another frame;
+  // nothing when none can be had.
+  virtual std::unique_ptr<Codec> fresh() const { return nullptr; }
 };
 
 }  // namespace sound

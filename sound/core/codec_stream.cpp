@@ -91,7 +91,42 @@ bool CodecStream::refillFrames() {
   return true;
 }
 
+bool CodecStream::seekFrames(uint64_t frame) {
+  const MpegFrameHeader& first = *plan_.mpegFrames;
+  const uint64_t decoded = frame + plan_.skipFrames;  // from the first frame's first sample
+  const uint64_t target = decoded / first.samplesPerFrame;
+  if (target <= kPreroll) return false;  // near the start: read up to it
+  std::unique_ptr<Codec> codec = converter_ ? converter_->fresh() : nullptr;
+  if (!codec) return false;
+  // The frames the codec would have been given, past damage as refillFrames() goes.
+  const uint64_t from = target - kPreroll;
+  uint64_t at = plan_.begin, walked = 0;
+  while (walked < from && at < plan_.end) {
+    if (const std::optional<uint32_t> length = frameAt(at, false)) {
+      at += *length;
+      ++walked;
+    } else {
+      at = resync(at + 1);
+    }
+  }
+  if (walked < from) return false;
+  converter_ = std::move(codec);
+  next_ = at;
+  held_ = 0;
+  afterGiven_ = 0;
+  drainSteps_ = 0;
+  pending_.clear();
+  pendingAt_ = 0;
+  roomFilled_ = false;
+  // The frames before the target fill the codec's reservoir and overlap; what they decode
+  // to goes.
+  skipLeft_ = decoded - from * first.samplesPerFrame;
+  given_ = frame;
+  return true;
+}
+
 bool CodecStream::seek(uint64_t frame) {
+  if (plan_.mpegFrames && plan_.mpegFrames->layer == 3) return seekFrames(frame);
   if (!plan_.seekable) return false;
   next_ = plan_.begin + std::min(plan_.end - plan_.begin, frame * plan_.inputBlock);
   held_ = 0;

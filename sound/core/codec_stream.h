@@ -29,7 +29,8 @@ struct CodecPlan {
   uint64_t skipFrames = 0;      // decoded frames before the sound's first
   uint64_t trimFrames = 0;      // decoded frames after its last
   std::optional<uint64_t> frames;  // the sound's length, when the file says it
-  // Samples stored as they are, inputBlock bytes a frame: the stream can seek.
+  // Samples stored as they are, inputBlock bytes a frame: the stream can seek (a layer III
+  // stream seeks by its frames, with a fresh codec).
   bool seekable = false;
   // An MPEG stream, whose first frame this is: the codec is given its whole frames only,
   // each followed by another (or the end); damage between them is skipped.
@@ -44,6 +45,9 @@ class CodecStream final : public PcmStream {
   static constexpr size_t kOutputRoom = 32 * 1024;
   // Steps after the last input: far more than a codec holding one piece's output needs.
   static constexpr int kMostDrainSteps = 4096;
+  // Layer III frames decoded before the one a seek goes to: the bit reservoir reaches a
+  // few frames back, the synthesis overlaps one.
+  static constexpr uint64_t kPreroll = 10;
 
   CodecStream(std::unique_ptr<FileBytes> file, std::unique_ptr<Codec> converter,
                  CodecPlan plan);
@@ -55,6 +59,9 @@ class CodecStream final : public PcmStream {
   // One step of the converter; ended_ once it is drained (or failed).
   void decodeMore();
   void refill();
+  // Layer III: a fresh codec from kPreroll frames before the one that holds `frame`; false
+  // when the frame is near the start or no fresh codec can be had.
+  bool seekFrames(uint64_t frame);
   // MPEG: whole frames of the stream into the input, past damage; false when no room is
   // left.
   bool refillFrames();

@@ -5,9 +5,11 @@
 // queue empties, to the file's end unless the next knock restarts it. The hand-over from the
 // start to the stream is sample-exact and queued as soon as the start is: the stream is
 // brought past the start while the start plays, a piece at a time between the device's
-// events (its queue topped up first), and the stream for the next knock after it. At rest
-// (from start-up to the first knock, and once the device has closed after the sound) no
-// stream is held, so the file can be replaced while the program runs.
+// events (its queue topped up first), and the stream for the next knock after it; a stream
+// that can seek (PCM; MP3 by its frames) goes there at once, the quiet lead found once is
+// not decoded again. At rest (from start-up to the first knock, and once the device has
+// closed after the sound) no stream is held, so the file can be replaced while the program
+// runs.
 //
 // The file is looked at on each knock: when its stamp (size, time) changes it is read
 // afresh; gone, it is silence. Its start is its first sample at the audible level within

@@ -14,7 +14,13 @@ std::unique_ptr<AcmCodec> AcmCodec::open(const WAVEFORMATEX& from) {
                     ACM_STREAMOPENF_NONREALTIME) != 0) {
     return nullptr;
   }
-  return std::unique_ptr<AcmCodec>(new AcmCodec(stream));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&from);
+  std::vector<uint8_t> format(bytes, bytes + sizeof(WAVEFORMATEX) + from.cbSize);
+  return std::unique_ptr<AcmCodec>(new AcmCodec(stream, std::move(format)));
+}
+
+std::unique_ptr<sound::Codec> AcmCodec::fresh() const {
+  return open(*reinterpret_cast<const WAVEFORMATEX*>(format_.data()));
 }
 
 AcmCodec::~AcmCodec() {

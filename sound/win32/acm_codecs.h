@@ -24,14 +24,17 @@ class AcmCodec final : public sound::Codec {
 
   std::optional<Step> convert(std::span<const uint8_t> input, bool lastInput,
                               std::span<int16_t> output) override;
+  std::unique_ptr<sound::Codec> fresh() const override;
 
  private:
-  explicit AcmCodec(HACMSTREAM stream) : stream_(stream) {}
+  AcmCodec(HACMSTREAM stream, std::vector<uint8_t> format)
+      : stream_(stream), format_(std::move(format)) {}
   // Buffers of at least these sizes, prepared for the stream.
   bool prepare(size_t inputBytes, size_t outputBytes);
   void unprepare();
 
   HACMSTREAM stream_;
+  std::vector<uint8_t> format_;  // the WAVEFORMATEX it was opened for, its extra bytes too
   std::vector<uint8_t> in_, out_;
   ACMSTREAMHEADER header_{};
   bool prepared_ = false;

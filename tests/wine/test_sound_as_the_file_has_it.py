@@ -78,6 +78,25 @@ class AsTheFileHasIt(cont.ContinuityCase):
         report("quiet lead", result)
         self.assertTrue(result.continuous, str(result))
 
+    def test_an_mp3_after_3_s_of_silence_is_heard_whole_at_every_knock(self):
+        # Each knock's stream goes past the silence and the start by the MP3's frames, with
+        # a fresh codec, not by decoding them again: the hand-over is sample-exact all the same.
+        folder = self.temp_folder()
+        silence = folder / "silence.wav"
+        subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "2", "-b", "16", str(silence),
+                        "trim", "0", "3"], check=True, capture_output=True)
+        wav = cont.concatenated_wav(folder / "lead.wav", silence,
+                                    cont.sweep_wav(folder / "sweep.wav", 2.0))
+        samples = cont.read_wav(wav)
+        program, window = self.start_playing(cont.mp3_of(wav, folder / "lead.mp3"))
+        try:
+            for knock_name in ("first knock", "later knock"):
+                result = self.knock_and_check(window, samples, 2.0)
+                report(f"3 s of silence, then MP3, {knock_name}", result)
+                self.assertTrue(result.continuous, f"{knock_name}: {result}")
+        finally:
+            self.stop_program(program)
+
     def test_a_click_after_digital_silence_is_heard_at_once(self):
         folder = self.temp_folder()
         silence = folder / "silence.wav"

@@ -48,6 +48,9 @@ class HoldingCodec final : public Codec {
     }
     return Step{take, give};
   }
+  std::unique_ptr<Codec> fresh() const override {
+    return std::make_unique<HoldingCodec>(hold_, drip_, takesAll_, fed_);
+  }
   int calls = 0;
 
  private:
@@ -501,6 +504,32 @@ TEST(SoundFileStreams, AnMpegFileFeedsItsFramesBetweenTheTagsThenASilentFrame) {
     const uint64_t fed = c.audio.size() + c.silent.size();
     EXPECT_EQ(out.size(), fed > c.cut ? fed - c.cut : 0) << c.name;
   }
+}
+
+// A layer III stream seeks by walking its frames (past damage, as reading does) and feeding
+// a fresh codec from a few frames before the one that holds the frame sought.
+TEST(SoundFileStreams, ALayer3StreamSeeksByItsFramesWithAFreshCodec) {
+  Bytes frames, damaged;
+  for (uint8_t fill = 1; fill <= 30; ++fill) {
+    frames = frames + audioFrame(fill);
+    damaged = damaged + audioFrame(fill) + (fill == 5 ? Bytes(700, 0x5A) : Bytes{});
+  }
+  const uint64_t sought = 20 * 1152;  // in the 21st frame, past the decoder's delay of 3
+  for (const Bytes* file : {&frames, &damaged}) {
+    RecordingCodecs codecs;
+    auto stream = openSoundStream(std::make_unique<SpanBytes>(*file), codecs);
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream->seek(sought));
+    codecs.fed.clear();
+    readAll(*stream, 500);  // (the stand-in codec gives a sample a byte, not a frame's)
+    const Bytes from = audioFrame(21 - CodecStream::kPreroll);
+    ASSERT_GE(codecs.fed.size(), from.size());
+    EXPECT_TRUE(std::equal(from.begin(), from.end(), codecs.fed.begin()))
+        << (file == &damaged ? "damaged" : "whole") << ": fed from the frame kPreroll before";
+  }
+  RecordingCodecs codecs;
+  auto stream = openSoundStream(std::make_unique<SpanBytes>(frames), codecs);
+  EXPECT_FALSE(stream->seek(5 * 1152)) << "near the start: read up to it";
 }
 
 TEST(SoundFileStreams, WaveSamplesComeOutAsSigned16BitInAtMostTwoChannels) {
