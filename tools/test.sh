@@ -13,6 +13,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cores=$(nproc)
 slots=$(( cores / 4 )); [ "$slots" -ge 1 ] || slots=1; [ "$slots" -le 4 ] || slots=4
 export SANDALBY_WINE_SLOTS=$slots
+# ctest hands the slots out as the resource "quarters": a test that needs one starts only
+# when one is free (the Wine tests, and the native tests that keep cores busy for long).
+spec="$root/build/native/quarters.json"
+printf '{"version":{"major":1,"minor":0},"local":[{"quarters":[{"id":"machine","slots":%d}]}]}\n' \
+  "$slots" > "$spec"
 
 cd "$root/build/native"
-ctest --output-on-failure -j "$cores" "$@"
+ctest --output-on-failure -j "$cores" --resource-spec-file "$spec" "$@"
