@@ -179,8 +179,9 @@ class ScaleAt96dpi(ProgramCase):
             return frame.crop(box[0] - area[0], box[1] - area[1], box[2], box[3])
 
         with FastGrab(self.bench) as grab:
-            # Twice the rise's length and more: a busy machine may take the click late.
-            frames = watch(grab, w, area, 2.0, lambda: click_at(
+            # Five times the rise's length: a busy machine may take the click late, and
+            # only the shots that differ are kept.
+            frames = watch(grab, w, area, 5.0, lambda: click_at(
                 self.bench, *self.dev_point(w, FISH_CENTRE)))
         rest = frames[0][1]
         base = sub(rest, column)
