@@ -2,12 +2,13 @@
 in a home of its own where it keeps Sandalby's prefix, under a chosen locale, on the
 bench's display. Also the locales it is tried in, and the X windows it shows."""
 import fcntl
-import importlib.util
 import re
+import runpy
 import shutil
 import subprocess
 import sys
 import tempfile
+import types
 import zipfile
 from pathlib import Path
 
@@ -44,11 +45,8 @@ def locale_path():
 
 def release_tool():
     """tools/release.py as a module: the release's names come from it."""
-    spec = importlib.util.spec_from_file_location("release",
-                                                  benchmod.ROOT / "tools" / "release.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    names = runpy.run_path(str(benchmod.ROOT / "tools" / "release.py"))
+    return types.SimpleNamespace(**names)
 
 
 RELEASE = release_tool()
