@@ -48,8 +48,6 @@ void KnockPlayer::forget() {
   start_.clear();
   start_.shrink_to_fit();
   skipped_ = {};
-  spare_.reset();
-  current_.reset();
   pieceFrames_ = pieceAt_ = startAt_ = 0;
 }
 
