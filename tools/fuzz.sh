@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Fuzzes with libFuzzer (clang, AddressSanitizer, UndefinedBehaviorSanitizer,
 # LeakSanitizer): the engine's PNG decoding and fitting, then the sound file parsers.
-# Usage: tools/fuzz.sh [runs] (default 1000000, for each target).
+# Usage: tools/fuzz.sh [runs] (default 1000000, for each target). SANDALBY_FUZZ_SEED fixes
+# libFuzzer's seed, so that a short run (the test suite's) mutates the same way every time.
 # The corpora grow in build/fuzz/corpus and build/fuzz/sound-corpus from the seeds in
 # tests/fuzz/seeds and tests/fuzz/sound-seeds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-1000000}
+seed=()
+[ -z "${SANDALBY_FUZZ_SEED:-}" ] || seed=(-seed="$SANDALBY_FUZZ_SEED")
 dir=$root/build/fuzz
 if [ ! -f "$dir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DSANDALBY_FUZZ=ON \
@@ -19,7 +22,7 @@ mkdir -p "$dir/corpus" "$dir/sound-corpus"
 cd "$dir"
 # The whole engine core is instrumented; sanitizer reports end the run with a failure.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64:detect_leaks=1}
-./tests/fuzz/png_fuzz -runs="$runs" -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
+./tests/fuzz/png_fuzz "${seed[@]}" -runs="$runs" -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
   -print_final_stats=1 corpus "$root/tests/fuzz/seeds" 2>&1 | tail -n 14
-./tests/fuzz/sound_fuzz -runs="$runs" -max_len=8192 -rss_limit_mb=2048 -timeout=10 \
+./tests/fuzz/sound_fuzz "${seed[@]}" -runs="$runs" -max_len=8192 -rss_limit_mb=2048 -timeout=10 \
   -print_final_stats=1 sound-corpus "$root/tests/fuzz/sound-seeds" 2>&1 | tail -n 14
