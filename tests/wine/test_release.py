@@ -119,9 +119,12 @@ class ReleaseZip(ProgramCase):
                          packed * 2, "the fixed file and product versions")
         readme_txt = (ROOT / "assets" / "release" / "README.txt").read_text(encoding="utf-8")
         self.assertTrue(readme_txt.startswith(f"Sandalby {version} "), "the user README")
-        readme_md = (ROOT / "README.md").read_text(encoding="utf-8")
-        self.assertEqual(set(re.findall(r"Sandalby-([0-9.]+)-win32\.zip", readme_md)),
-                         {version}, "the README's release name")
+        for page in [ROOT / "README.md", *sorted((ROOT / "docs").glob("*.md"))]:
+            text = page.read_text(encoding="utf-8")
+            names = set(re.findall(r"Sandalby-([0-9.]+)-win32[.-]", text))
+            self.assertLessEqual(names, {version}, f"the release's name in {page.name}")
+        readme = (ROOT / "README.md").read_text(encoding="utf-8")
+        self.assertIn(f"Sandalby-{version}-win32.zip", readme, "the README's release name")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 #include "merit_window.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "resource_ids.h"
 #include "window_dpi.h"
 
 namespace merit::win32 {
@@ -11,11 +11,6 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"SandalbyMeritWindow";
 constexpr wchar_t kOwnerClass[] = L"SandalbyOwner";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
-HICON loadIcon(HINSTANCE instance, int size) {
-  return static_cast<HICON>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDI_SANDALBY), IMAGE_ICON, size, size, 0));
-}
 
 bool escapeAlone(WPARAM key) {
   return key == VK_ESCAPE && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0 &&
@@ -29,8 +24,8 @@ MeritWindow::MeritWindow(HINSTANCE instance, int left, int top, int width, int h
     : events_(&events),
       width_(width),
       height_(height),
-      bigIcon_(loadIcon(instance, 32)),
-      smallIcon_(loadIcon(instance, 16)) {
+      instance_(instance),
+      icons_(instance, winapi::expectedWindowDpi()) {
   WNDCLASSEXW owner{};
   owner.cbSize = sizeof owner;
   owner.lpfnWndProc = DefWindowProcW;
@@ -48,8 +43,8 @@ MeritWindow::MeritWindow(HINSTANCE instance, int left, int top, int width, int h
   cls.hInstance = instance;
   cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  cls.hIcon = bigIcon_.get();
-  cls.hIconSm = smallIcon_.get();
+  cls.hIcon = icons_.big();
+  cls.hIconSm = icons_.little();
   cls.lpszClassName = kWindowClass;
   RegisterClassExW(&cls);
   window_.reset(CreateWindowExW(0, kWindowClass, L"", kStyle, left, top, width, height,
@@ -59,7 +54,16 @@ MeritWindow::MeritWindow(HINSTANCE instance, int left, int top, int width, int h
   if (window_) place(left, top, width, height);
   // The icons stay with the class, where the caption and Wine's window manager take them
   // from; WM_GETICON answers with them (sending WM_SETICON would make Wine convert both
-  // again for the display, a few milliseconds of start-up).
+  // again for the display, a few milliseconds of start-up), unless the window opened at
+  // another DPI than expected.
+  if (window_) showIconsAt(winapi::windowDpi(window_.get()));
+}
+
+void MeritWindow::showIconsAt(UINT dpi) {
+  if (dpi == icons_.dpi()) return;
+  WindowIcons fresh(instance_, dpi);
+  fresh.showOn(window_.get());
+  icons_ = std::move(fresh);  // the old icons go once nothing shows them
 }
 
 SIZE MeritWindow::frameSize(UINT dpi) { return winapi::frameSizeForDpi(kStyle, 0, dpi); }
@@ -142,7 +146,7 @@ LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       }
       break;
     case WM_GETICON:
-      return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? bigIcon_.get() : smallIcon_.get());
+      return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? icons_.big() : icons_.little());
     case WM_GETMINMAXINFO: {
       // Keep the stored outer size even on a desktop smaller than the window.
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -161,6 +165,7 @@ LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       place(suggested->left, suggested->top, suggested->right - suggested->left,
             suggested->bottom - suggested->top);
+      showIconsAt(winapi::dpiOfDpiChanged(wParam));
       if (events_) events_->dpiChanged(winapi::dpiOfDpiChanged(wParam));
       return 0;
     }

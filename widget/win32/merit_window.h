@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "win32_handle.h"
+#include "window_icons.h"
 
 namespace merit::win32 {
 
@@ -60,10 +61,13 @@ class MeritWindow {
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Loads the icons at a DPI the window now has and shows them in place of the old ones.
+  void showIconsAt(UINT dpi);
 
   Events* events_;
   int width_, height_;
-  ::winapi::UniqueIcon bigIcon_, smallIcon_;
+  HINSTANCE instance_;
+  WindowIcons icons_;
   ::winapi::UniqueWindow owner_;
   ::winapi::UniqueWindow window_;
 };
