@@ -11,7 +11,8 @@ launcher_version=3  # raise when the setup below writes something new
 
 # Started from a folder since deleted, every shell started below (Wine's own scripts) would
 # complain that it cannot find it: remember whether it is there, then stand somewhere that is.
-if start_folder=$(pwd -P 2>/dev/null); then :; else start_folder=""; cd /; fi
+start_folder=$(pwd -P 2>/dev/null) || start_folder=""  # dash's pwd: nothing, and success
+[ -n "$start_folder" ] && [ -d "$start_folder" ] || { start_folder=""; cd /; }
 
 # This script's own path with every link resolved, so a link to it (in ~/bin, say) runs the
 # program beside the script itself.
@@ -83,6 +84,9 @@ problem() {  # one line saying what to do
   printf '%s\n' "$1" >&2
   on_desktop error "$1"
 }
+tell() {  # a line for whoever runs --install or --uninstall, in a terminal
+  printf '%s\n' "$1"
+}
 fail() {  # one line saying what to do, and out
   problem "$1"
   exit 1
@@ -122,7 +126,7 @@ install_entry() {
     printf 'StartupWMClass=sandalby.exe\n'
   } > "$entry.new"
   mv -f -- "$entry.new" "$entry"
-  echo "Sandalby is in your menu: $entry"
+  tell "Sandalby is in your menu: $entry"
 }
 uninstall_entry() {
   [ -n "$data_home" ] || fail "Neither XDG_DATA_HOME nor HOME is set: set one of them, then run this again."
@@ -135,7 +139,7 @@ uninstall_entry() {
     rmdir -- "$(dirname -- "$target")" "$(dirname -- "$(dirname -- "$target")")" 2>/dev/null || true
   done
   rmdir -- "$data_home/icons/hicolor" "$data_home/icons" "$data_home/applications" 2>/dev/null || true
-  echo "Sandalby is out of your menu."
+  tell "Sandalby is out of your menu."
 }
 case ${1:-} in
   --install) install_entry; exit 0 ;;
@@ -272,8 +276,7 @@ alsa_has_a_way || WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winealsa.drv=d"
 # 32-bit part apart, and Sandalby gets a 32-bit prefix.
 has_32_bit_unix_part() {
   for folder in "$wine_bin/../lib/wine" "$wine_bin/../lib32/wine" \
-                "$wine_bin/../lib/i386-linux-gnu/wine" /usr/lib/i386-linux-gnu/wine \
-                /usr/lib32/wine; do
+                "$wine_bin/../lib/i386-linux-gnu/wine"; do
     [ -d "$folder/i386-unix" ] && return 0
   done
   return 1
@@ -405,7 +408,7 @@ setup() {
   wine "$regedit" /S 'C:\sandalby-setup.reg' >"$boot_log" 2>&1 9>&- || wine_failed
   rm -f -- "$reg" "$boot_log"
   printf '%s\n' "$wanted" > "$stamp.new" && mv -f -- "$stamp.new" "$stamp"
-  echo "set up: launcher $launcher_version, $file, $family, $wine_version, $WINEARCH, marlett ${marlett:-none}" >> "$setup_log"
+  printf '%s\n' "set up: launcher $launcher_version, $file, $family, $wine_version, $WINEARCH, marlett ${marlett:-none}" >> "$setup_log"
 }
 
 # Only the first start sets up; one started meanwhile says that it waits, then finds it done.
