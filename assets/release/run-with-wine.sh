@@ -308,11 +308,11 @@ prefix_arch() {  # win32, win64, or nothing while the prefix is not made
 made_arch() {
   [ -f "$made" ] && cat -- "$made" || true
 }
-# A prefix this launcher made holds what it asked for; one of the user's holds what this
-# Wine runs Sandalby in.
+# A prefix of what this Wine runs Sandalby in; or a 64-bit one this launcher made after the
+# Wine's first boot said it was WoW64 (which its folders did not show).
 usable() {
   have=$(prefix_arch)
-  [ -n "$have" ] && { [ "$have" = "$(made_arch)" ] || [ "$have" = "$arch" ]; }
+  [ -n "$have" ] && { [ "$have" = "$arch" ] || [ "$have/$(made_arch)" = win64/win64 ]; }
 }
 ready() {
   [ -f "$stamp" ] && [ "$(cat -- "$stamp")" = "$wanted" ] && usable
@@ -345,9 +345,10 @@ start_afresh() {
   find "$WINEPREFIX" -mindepth 1 -maxdepth 1 ! -name .sandalby-lock -exec rm -rf -- {} + 9>&-
   printf '%s\n' "$1" > "$made"
 }
-# Ours: marked so, or left unfinished by a first start before the mark (its boot log stays).
+# Ours: marked so, or the 64-bit prefix that a first start of a launcher before the mark
+# was given by a Wine without its 32-bit part (its boot log stays, no setup followed).
 ours() {
-  [ -f "$made" ] || { [ ! -f "$stamp" ] && [ -f "$boot_log" ]; }
+  [ -f "$made" ] || { [ ! -f "$stamp" ] && [ -f "$boot_log" ] && [ "$(prefix_arch)" = win64 ]; }
 }
 ours_or_empty() {
   ours || [ -z "$(ls -A -- "$WINEPREFIX" | grep -vx '\.sandalby-lock')" ]

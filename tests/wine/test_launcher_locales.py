@@ -9,7 +9,7 @@ and the zip in an ASCII folder with the prefix in a Chinese one (SANDALBY_WINEPR
 import subprocess
 import unittest
 
-from harness.launcher import PREPARING, LauncherCase, unpacked_release
+from harness.launcher import PREPARING, LauncherCase, prefix_arch, unpacked_release
 
 CHINESE_FOLDER = "下载 木鱼"
 CHINESE_PREFIX = "功德 Wine"
@@ -56,6 +56,8 @@ class LauncherLocales(LauncherCase):
                 with self.subTest(path=path, locale=what):
                     self.start_and_end(script, lang, dict(path_env, **env), prefix)
         self.assertEqual(len(self.user.setups()), 1, "one setup for the home's prefix")
+        for prefix in (self.user.prefix, chinese_prefix):
+            self.assertEqual(prefix_arch(prefix), "win32", "Wine 8 has its 32-bit part apart")
 
 
 if __name__ == "__main__":

@@ -93,29 +93,51 @@ class LauncherStandIns(LauncherCase):
         self.assertNotIn(NEED_32_BIT, complained[0], "no Debian advice for another Wine")
 
     def test_a_prefix_the_launcher_could_not_finish_is_made_again(self):
+        for made_by in ("this launcher", "a launcher before it, which left no mark"):
+            with self.subTest(made_by):
+                data = self.fresh("data")
+                env = {"XDG_DATA_HOME": data}
+                code, printed, complained, _ = self.run_with(self.wine("64-bit regardless"),
+                                                             env)
+                self.assert_one_line(code, printed, complained, NEED_32_BIT, [PREPARING])
+                prefix = data / "sandalby" / "wine"
+                self.assertEqual(prefix_arch(prefix), "win64", "the Wine made a 64-bit prefix")
+                if made_by != "this launcher":
+                    (prefix / ".sandalby-made").unlink()
+                # The 32-bit part installed since: the next start makes the prefix again.
+                wine = self.wine("32-bit")
+                code, printed, complained, _ = self.run_with(wine, env)
+                self.assertEqual((code, printed, complained), (0, [PREPARING], []))
+                self.assertEqual(prefix_arch(prefix), "win32")
+                self.assertEqual([r["WINEARCH"] for r in wine.program_runs()],
+                                 ["win32", "win32"])
+
+    def test_a_prefix_of_the_users_own_that_this_wine_cannot_use_is_refused_and_kept(self):
+        for arch, kind in (("win64", "32-bit"), ("win32", "wow64")):
+            with self.subTest(arch=arch, wine=kind):
+                prefix = self.fresh("own-prefix")
+                (prefix / "system.reg").write_text(f"WINE REGISTRY Version 2\n\n#arch={arch}\n")
+                (prefix / "their-file").write_text("kept")
+                wine = self.wine(kind)
+                code, printed, complained, _ = self.run_with(wine,
+                                                             {"SANDALBY_WINEPREFIX": prefix})
+                self.assert_one_line(code, printed, complained,
+                                     f"holds a {arch[3:]}-bit Wine prefix")
+                self.assertIn(str(prefix), complained[0])
+                self.assertEqual((prefix / "their-file").read_text(), "kept")
+                self.assertEqual(wine.program_runs(), [])
+
+    def test_a_prefix_the_launcher_made_for_an_older_wine_is_made_again_for_wow64(self):
         data = self.fresh("data")
         env = {"XDG_DATA_HOME": data}
-        code, printed, complained, _ = self.run_with(self.wine("64-bit regardless"), env)
-        self.assert_one_line(code, printed, complained, NEED_32_BIT, [PREPARING])
-        prefix = data / "sandalby" / "wine"
-        self.assertEqual(prefix_arch(prefix), "win64", "the Wine made a 64-bit prefix")
-        # The 32-bit part installed since: the next start makes the prefix again.
-        wine = self.wine("32-bit")
+        code, printed, _, _ = self.run_with(self.wine("32-bit"), env)
+        self.assertEqual((code, printed), (0, [PREPARING]))
+        # Wine upgraded to a WoW64 build.
+        wine = self.wine("wow64")
         code, printed, complained, _ = self.run_with(wine, env)
         self.assertEqual((code, printed, complained), (0, [PREPARING], []))
-        self.assertEqual(prefix_arch(prefix), "win32")
-        self.assertEqual([r["WINEARCH"] for r in wine.program_runs()], ["win32", "win32"])
-
-    def test_a_64_bit_prefix_of_the_users_own_is_refused_and_kept(self):
-        prefix = self.fresh("own-prefix")
-        (prefix / "system.reg").write_text("WINE REGISTRY Version 2\n\n#arch=win64\n")
-        (prefix / "their-file").write_text("kept")
-        wine = self.wine("32-bit")
-        code, printed, complained, _ = self.run_with(wine, {"SANDALBY_WINEPREFIX": prefix})
-        self.assert_one_line(code, printed, complained, "holds a 64-bit Wine prefix")
-        self.assertIn(str(prefix), complained[0])
-        self.assertEqual((prefix / "their-file").read_text(), "kept")
-        self.assertEqual(wine.program_runs(), [])
+        self.assertEqual(prefix_arch(data / "sandalby" / "wine"), "win64")
+        self.assertEqual([r["WINEARCH"] for r in wine.program_runs()], ["win64", "win64"])
 
     def test_a_relative_xdg_data_home_is_ignored(self):
         home, cwd = self.fresh("home"), self.fresh("cwd")
