@@ -103,7 +103,7 @@ class LauncherStandIns(LauncherCase):
                 prefix = data / "sandalby" / "wine"
                 self.assertEqual(prefix_arch(prefix), "win64", "the Wine made a 64-bit prefix")
                 if made_by != "this launcher":
-                    (prefix / ".sandalby-made").unlink()
+                    (prefix / ".sandalby-made").unlink(missing_ok=True)
                 # The 32-bit part installed since: the next start makes the prefix again.
                 wine = self.wine("32-bit")
                 code, printed, complained, _ = self.run_with(wine, env)
