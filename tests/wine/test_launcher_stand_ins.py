@@ -245,6 +245,25 @@ class LauncherStandIns(LauncherCase):
         self.assertTrue(all("getcwd" in line for line in complained), complained)
         self.assertEqual(wine.program_runs()[-1]["cwd"], str(self.release.resolve()))
 
+    def test_alsa_is_left_out_only_with_no_sound_card_and_no_alsa_setup_of_ones_own(self):
+        system_setups = [Path("/etc/asound.conf")] + sorted(
+            Path("/etc/alsa/conf.d").glob("*.conf")) + sorted(
+            Path("/usr/share/alsa/alsa.conf.d").glob("*.conf"))
+        if list(Path("/dev/snd").glob("pcmC*")) or any(
+                path.exists() and "!default" in path.read_text(errors="replace")
+                for path in system_setups):
+            self.skipTest("this machine has a sound card, or ALSA a default device of its own")
+        home = self.fresh("home")
+        for setup, alsa_left_out in (("none", True), ("~/.asoundrc", False)):
+            with self.subTest(setup):
+                if setup == "~/.asoundrc":
+                    (home / ".asoundrc").write_text('pcm.!default { type null }\n')
+                wine = self.wine("32-bit")
+                code, _, complained, _ = self.run_with(wine, {"HOME": home})
+                self.assertEqual((code, complained), (0, []))
+                overrides = wine.program_runs()[-1]["WINEDLLOVERRIDES"].split(";")
+                self.assertEqual("winealsa.drv=d" in overrides, alsa_left_out, overrides)
+
     def test_the_user_readme_lists_every_line_the_launcher_prints(self):
         script = self.script.read_text(encoding="utf-8")
         # Each line: the texts given to tell, say, problem and fail.

@@ -264,7 +264,8 @@ class LauncherCase(ProgramCase):
 # Stand-ins for Wines this machine does not have, as the launcher meets them: what
 # `wine --version` says, whether a 32-bit Unix part lies beside it, what its first boot
 # does with WINEARCH=win32, and whether it runs a 32-bit program. Each keeps a line per
-# call (WINEARCH, WINEPREFIX, the character type, the folder, the arguments) in calls.txt.
+# call (WINEARCH, WINEPREFIX, the character type, the DLL overrides, the folder, the
+# arguments) in calls.txt.
 STAND_INS = {
     # Wine 10 built for WoW64 (Arch's, Wine 11's default): no 32-bit Unix part.
     "wow64": ("wine-10.0", False, "refuses", True),
@@ -281,8 +282,9 @@ WOW64_REFUSAL = "wine: WINEARCH is set to 'win32' but this is not supported in w
 BAD_EXE = "wine: Bad EXE format for C:\\windows\\syswow64\\regedit.exe."
 
 STAND_IN_WINE = r"""#!/bin/sh
-printf 'WINEARCH=%s WINEPREFIX=%s LC_CTYPE=%s LC_ALL=%s cwd=%s args=%s\n' "${WINEARCH:-}" \
-  "${WINEPREFIX:-}" "${LC_CTYPE:-}" "${LC_ALL:-}" "$(pwd)" "$*" >> "@CALLS@"
+printf 'WINEARCH=%s WINEPREFIX=%s LC_CTYPE=%s LC_ALL=%s WINEDLLOVERRIDES=%s cwd=%s args=%s\n' \
+  "${WINEARCH:-}" "${WINEPREFIX:-}" "${LC_CTYPE:-}" "${LC_ALL:-}" "${WINEDLLOVERRIDES:-}" \
+  "$(pwd)" "$*" >> "@CALLS@"
 [ "${1:-}" = --version ] && { printf "%s\n" "@VERSION@"; exit 0; }
 if [ "${WINEARCH:-}" = win32 ] && [ @BOOT@ = refuses ]; then
   printf "%s\n" "@REFUSAL@" >&2; exit 1
@@ -323,16 +325,15 @@ class StandInWine:
         self.path = f"{bin_folder}:{os.environ['PATH']}"
 
     def calls(self):
-        """Each call's fields: WINEARCH, WINEPREFIX, LC_CTYPE, LC_ALL, cwd, args."""
+        """Each call's fields: WINEARCH, WINEPREFIX, LC_CTYPE, LC_ALL, WINEDLLOVERRIDES,
+        cwd, args."""
         if not self.calls_file.exists():
             return []
-        found = []
-        for line in self.calls_file.read_text(encoding="utf-8").splitlines():
-            m = re.match(r"WINEARCH=(.*) WINEPREFIX=(.*) LC_CTYPE=(.*) LC_ALL=(.*) "
-                         r"cwd=(.*) args=(.*)$", line)
-            found.append(dict(zip(("WINEARCH", "WINEPREFIX", "LC_CTYPE", "LC_ALL", "cwd",
-                                   "args"), m.groups())))
-        return found
+        fields = ("WINEARCH", "WINEPREFIX", "LC_CTYPE", "LC_ALL", "WINEDLLOVERRIDES", "cwd",
+                  "args")
+        pattern = " ".join(f"{name}=(.*)" for name in fields) + "$"
+        return [dict(zip(fields, re.match(pattern, line).groups()))
+                for line in self.calls_file.read_text(encoding="utf-8").splitlines()]
 
     def program_runs(self):
         """The calls that started a program of the prefix (not the boot, not --version)."""
