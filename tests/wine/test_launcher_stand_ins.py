@@ -16,7 +16,8 @@ import unittest
 from pathlib import Path
 
 from harness import bench as benchmod
-from harness.launcher import (BAD_EXE, PREPARING, LauncherCase, StandInWine, prefix_arch)
+from harness.launcher import (BAD_EXE, PREPARING, LauncherCase, StandInWine, prefix_arch,
+                              stand_in_desktop)
 
 LANG = "C.UTF-8"
 NEED_32_BIT = "wine32:i386"
@@ -48,13 +49,14 @@ class LauncherStandIns(LauncherCase):
     def wine(self, kind):
         return StandInWine(self.fresh("wine"), kind)
 
-    def run_with(self, wine, env=None, command=None, cwd=None):
+    def run_with(self, wine, env=None, command=None, cwd=None, desktop=None):
         """Starts the launcher with the stand-in `wine` first on the PATH and a fresh data
         folder (unless `env` names one); returns (exit code, printed lines, complained
         lines, the run)."""
         full_env = {"XDG_DATA_HOME": self.fresh("data"), "PATH": wine.path}
         full_env.update(env or {})
-        run = self.user.start(command or [self.script], LANG, cwd=cwd, env=full_env)
+        run = self.user.start(command or [self.script], LANG, cwd=cwd, env=full_env,
+                              desktop=desktop)
         code = run.wait(timeout=120)
         return code, run.printed().splitlines(), run.complained().splitlines(), run
 
@@ -231,6 +233,24 @@ class LauncherStandIns(LauncherCase):
         fields.read(data / "applications" / "sandalby.desktop", encoding="utf-8")
         for comment in ("Comment", "Comment[zh_CN]"):
             self.assertIn(str(log), fields["Desktop Entry"][comment])
+
+    def test_with_no_notifier_the_first_dialog_program_installed_shows_the_line(self):
+        programs = ["notify-send", "zenity", "kdialog", "xmessage"]
+        for rank, program in enumerate(programs[1:], 1):
+            with self.subTest(program):
+                before = [p for p in programs[:rank] if shutil.which(p)]
+                if before:
+                    self.skipTest(f"{before[0]} is installed, and comes first")
+                notified = self.fresh("desktop") / "notified.txt"
+                desktop = stand_in_desktop(self.fresh("desktop-bin"), program)
+                code, _, complained, _ = self.run_with(
+                    self.wine("32-bit"), {"DISPLAY": free_display(),
+                                          "SANDALBY_NOTIFIED": notified}, desktop=desktop)
+                self.assertEqual((code, len(complained)), (1, 1))
+                calls = self.bench.wait_until(lambda: self.user.notified(notified),
+                                              timeout=30, what=f"a {program} dialog")
+                self.assertEqual([text.removeprefix("--text=") for _, text in calls],
+                                 [complained[0]])
 
     # ----- smaller
     def test_started_from_a_deleted_folder_only_the_shell_itself_says_so(self):

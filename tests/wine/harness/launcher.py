@@ -92,11 +92,22 @@ class Run(benchmod.Program):
         return self.err.read_text(encoding="utf-8", errors="replace")
 
 
-# A desktop notifier as notify-send is called: each call one line, its arguments by tabs.
+# A desktop notifier or dialog program as the launcher calls it: each call a line in the
+# file SANDALBY_NOTIFIED names, its arguments by tabs.
 NOTIFIER = """#!/bin/sh
 IFS='	'
 printf '%s\n' "$*" >> "$SANDALBY_NOTIFIED"
 """
+
+
+def stand_in_desktop(folder, program="notify-send"):
+    """A folder holding a stand-in for the desktop's `program` (NOTIFIER), to put first on
+    the PATH."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / program).write_text(NOTIFIER)
+    (folder / program).chmod(0o755)
+    return folder
 
 
 class LauncherHome:
@@ -108,10 +119,7 @@ class LauncherHome:
         self.home = Path(home or tempfile.mkdtemp(prefix="sandalby-home-"))
         self.prefix = self.home / ".local" / "share" / "sandalby" / "wine"
         self.starts = 0
-        self.desktop_bin = self.home / "desktop-bin"
-        self.desktop_bin.mkdir(exist_ok=True)
-        (self.desktop_bin / "notify-send").write_text(NOTIFIER)
-        (self.desktop_bin / "notify-send").chmod(0o755)
+        self.desktop_bin = stand_in_desktop(self.home / "desktop-bin")
         self.notified_file = self.home / "notified.txt"
 
     def notified(self, file=None):
@@ -137,9 +145,11 @@ class LauncherHome:
     def wine_env(self, lang):
         return dict(self.env(lang), WINEPREFIX=str(self.prefix), WINEDEBUG="-all")
 
-    def start(self, command, lang, cwd=None, env=None):
+    def start(self, command, lang, cwd=None, env=None, desktop=None):
         """Runs `command` (a path, or a list of arguments) in the user's environment, with
-        `env`'s entries set (None: unset)."""
+        `env`'s entries set (None: unset), and the desktop's programs of `desktop` (a
+        folder from stand_in_desktop; by default the home's notify-send) first on the
+        PATH."""
         self.starts += 1
         out = self.home / f"start-{self.starts}.out"
         err = self.home / f"start-{self.starts}.err"
@@ -149,7 +159,7 @@ class LauncherHome:
                 full_env.pop(name, None)
             else:
                 full_env[name] = str(value)
-        full_env["PATH"] = f"{self.desktop_bin}:{full_env['PATH']}"
+        full_env["PATH"] = f"{desktop or self.desktop_bin}:{full_env['PATH']}"
         full_env.setdefault("SANDALBY_NOTIFIED", str(self.notified_file))
         args = [str(part) for part in command] if isinstance(command, list) else [str(command)]
         with open(out, "wb") as printed, open(err, "wb") as complained:
