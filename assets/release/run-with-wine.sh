@@ -376,7 +376,7 @@ setup() {
       # A WoW64 Wine that the look at its folders missed says so here.
       if [ "$arch" = win32 ] && LC_ALL=C grep -qi 'wow64 mode' "$boot_log" 2>/dev/null; then
         arch=win64
-        start_afresh "$arch"
+        if ours; then start_afresh "$arch"; fi  # Wine refused before it wrote anything
         boot "$arch" || wine_failed
       else
         wine_failed
