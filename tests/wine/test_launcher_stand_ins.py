@@ -15,7 +15,6 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import bench as benchmod
 from harness.launcher import (BAD_EXE, PREPARING, LauncherCase, StandInWine, prefix_arch,
                               stand_in_desktop)
 
