@@ -62,6 +62,8 @@ class LauncherWays(LauncherCase):
     def shows_window_without_setup(self, run):
         self.assertEqual(self.ended_on_escape(run), 0)
         self.assertEqual(len(self.user.setups()), 1, "set up by the first start only")
+        # This machine has no sound card: ALSA, were Wine to try it, would say so.
+        self.assertNotIn("ALSA lib", run.complained())
 
     def test_marlett_is_found_beside_the_wine_that_runs(self):
         found = self.wine_hq.resolve() / "share" / "wine" / "fonts" / "marlett.ttf"

@@ -2,6 +2,7 @@
 in a home of its own where it keeps Sandalby's prefix, under a chosen locale, on the
 bench's display. Also the locales it is tried in, and the X windows it shows."""
 import fcntl
+import os
 import re
 import runpy
 import shutil
@@ -91,14 +92,49 @@ class Run(benchmod.Program):
         return self.err.read_text(encoding="utf-8", errors="replace")
 
 
+# A desktop notifier or dialog program as the launcher calls it: each call a line in the
+# file SANDALBY_NOTIFIED names, its arguments by tabs.
+NOTIFIER = """#!/bin/sh
+IFS='	'
+printf '%s\n' "$*" >> "$SANDALBY_NOTIFIED"
+"""
+
+
+def stand_in_desktop(folder, program="notify-send"):
+    """A folder holding a stand-in for the desktop's `program` (NOTIFIER), to put first on
+    the PATH."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / program).write_text(NOTIFIER)
+    (folder / program).chmod(0o755)
+    return folder
+
+
 class LauncherHome:
-    """A user's home: the launcher keeps Sandalby's prefix in its data folder."""
+    """A user's home: the launcher keeps Sandalby's prefix in its data folder. Its desktop
+    has a stand-in notify-send, first on the PATH, that keeps what it was asked to show."""
 
     def __init__(self, bench, home=None):
         self.bench = bench
         self.home = Path(home or tempfile.mkdtemp(prefix="sandalby-home-"))
         self.prefix = self.home / ".local" / "share" / "sandalby" / "wine"
         self.starts = 0
+        self.desktop_bin = stand_in_desktop(self.home / "desktop-bin")
+        self.notified_file = self.home / "notified.txt"
+
+    def notified(self, file=None):
+        """What the desktop was asked to show (in the stand-in's file, or `file` where the
+        start's SANDALBY_NOTIFIED named another): (urgency, text) for each call."""
+        file = Path(file or self.notified_file)
+        if not file.exists():
+            return []
+        calls = []
+        for line in file.read_text(encoding="utf-8").splitlines():
+            args = line.split("\t")
+            urgency = next((a.split("=", 1)[1] for a in args if a.startswith("--urgency=")),
+                           None)
+            calls.append((urgency, args[-1]))
+        return calls
 
     def env(self, lang):
         env = {k: v for k, v in self.bench.env().items()
@@ -109,9 +145,11 @@ class LauncherHome:
     def wine_env(self, lang):
         return dict(self.env(lang), WINEPREFIX=str(self.prefix), WINEDEBUG="-all")
 
-    def start(self, command, lang, cwd=None, env=None):
+    def start(self, command, lang, cwd=None, env=None, desktop=None):
         """Runs `command` (a path, or a list of arguments) in the user's environment, with
-        `env`'s entries set (None: unset)."""
+        `env`'s entries set (None: unset), and the desktop's programs of `desktop` (a
+        folder from stand_in_desktop; by default the home's notify-send) first on the
+        PATH."""
         self.starts += 1
         out = self.home / f"start-{self.starts}.out"
         err = self.home / f"start-{self.starts}.err"
@@ -121,6 +159,8 @@ class LauncherHome:
                 full_env.pop(name, None)
             else:
                 full_env[name] = str(value)
+        full_env["PATH"] = f"{desktop or self.desktop_bin}:{full_env['PATH']}"
+        full_env.setdefault("SANDALBY_NOTIFIED", str(self.notified_file))
         args = [str(part) for part in command] if isinstance(command, list) else [str(command)]
         with open(out, "wb") as printed, open(err, "wb") as complained:
             popen = subprocess.Popen(args, env=full_env, cwd=str(cwd or self.home),
@@ -135,12 +175,19 @@ class LauncherHome:
         log = self.prefix / SETUP_LOG
         return log.read_text().splitlines() if log.exists() else []
 
-    def wait_window(self, count=1, timeout=300):
-        """The program's windows once `count` of them show (a first run sets up first)."""
-        return self.bench.wait_until(
-            lambda: (lambda found: found if len(found) >= count else None)(
-                program_windows(self.bench)),
-            timeout=timeout, interval=0.5, what=f"{count} Sandalby window(s)")
+    def wait_window(self, count=1, timeout=300, run=None):
+        """The program's windows once `count` of them show (a first run sets up first);
+        fails at once if `run` ends before."""
+        def shown():
+            found = program_windows(self.bench)
+            if len(found) >= count:
+                return found
+            if run is not None and not run.running():
+                raise benchmod.BenchError(f"the launcher ended ({run.wait()}) with no window: "
+                                          f"{run.complained()!r}")
+            return None
+        return self.bench.wait_until(shown, timeout=timeout, interval=0.5,
+                                     what=f"{count} Sandalby window(s)")
 
     def give_keyboard(self, client_origin):
         """Clicks a blank spot of the window whose client area starts there and gives its X
@@ -159,9 +206,10 @@ class LauncherHome:
         self.bench.key("Escape")
         return run.wait(timeout=30)
 
-    def wait_idle(self, lang="C.UTF-8"):
+    def wait_idle(self, lang="C.UTF-8", prefix=None):
         """Waits for the prefix's wineserver to end, so the registry is on disk."""
-        subprocess.run(["wineserver", "-w"], env=self.wine_env(lang), timeout=120,
+        env = dict(self.wine_env(lang), **({"WINEPREFIX": str(prefix)} if prefix else {}))
+        subprocess.run(["wineserver", "-w"], env=env, timeout=120,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def remove(self):
@@ -221,3 +269,92 @@ class LauncherCase(ProgramCase):
     def tearDownClass(cls):
         cls.user.remove()
         super().tearDownClass()
+
+
+# Stand-ins for Wines this machine does not have, as the launcher meets them: what
+# `wine --version` says, whether a 32-bit Unix part lies beside it, what its first boot
+# does with WINEARCH=win32, and whether it runs a 32-bit program. Each keeps a line per
+# call (WINEARCH, WINEPREFIX, the character type, the DLL overrides, the folder, the
+# arguments) in calls.txt.
+STAND_INS = {
+    # Wine 10 built for WoW64 (Arch's, Wine 11's default): no 32-bit Unix part.
+    "wow64": ("wine-10.0", False, "refuses", True),
+    # A WoW64 Wine with a 32-bit Unix part left lying beside it: only its boot tells.
+    "wow64 told at its boot": ("wine-9.0", True, "refuses", True),
+    # A 64-bit-only build: 64-bit prefixes, no 32-bit program runs.
+    "64-bit only": ("wine-10.0", False, "refuses", False),
+    # An older Wine without its 32-bit part, which makes a 64-bit prefix all the same.
+    "64-bit regardless": ("wine-8.0", True, "makes win64", False),
+    # The same once its 32-bit part is installed.
+    "32-bit": ("wine-8.0", True, "makes win32", True),
+}
+WOW64_REFUSAL = "wine: WINEARCH is set to 'win32' but this is not supported in wow64 mode."
+BAD_EXE = "wine: Bad EXE format for C:\\windows\\syswow64\\regedit.exe."
+
+STAND_IN_WINE = r"""#!/bin/sh
+printf 'WINEARCH=%s WINEPREFIX=%s LC_CTYPE=%s LC_ALL=%s WINEDLLOVERRIDES=%s cwd=%s args=%s\n' \
+  "${WINEARCH:-}" "${WINEPREFIX:-}" "${LC_CTYPE:-}" "${LC_ALL:-}" "${WINEDLLOVERRIDES:-}" \
+  "$(pwd)" "$*" >> "@CALLS@"
+[ "${1:-}" = --version ] && { printf "%s\n" "@VERSION@"; exit 0; }
+if [ "${WINEARCH:-}" = win32 ] && [ @BOOT@ = refuses ]; then
+  printf "%s\n" "@REFUSAL@" >&2; exit 1
+fi
+case ${1:-} in
+  wineboot)
+    mkdir -p "$WINEPREFIX/drive_c/windows"
+    arch=${WINEARCH:-win64}; [ @BOOT@ = "makes win64" ] && arch=win64
+    printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=%s\n' \
+      "$arch" > "$WINEPREFIX/system.reg"
+    : > "$WINEPREFIX/user.reg" ;;
+  *)
+    if [ @RUNS_32_BIT@ = no ]; then printf "%s\n" "@BAD_EXE@" >&2; exit 1; fi ;;
+esac
+"""
+
+
+class StandInWine:
+    """One of STAND_INS laid out in `folder`: bin/wine and bin/wineserver (which ends at
+    once), and lib/wine/i386-unix where it has a 32-bit Unix part."""
+
+    def __init__(self, folder, kind):
+        version, unix_32, boot, runs_32_bit = STAND_INS[kind]
+        self.folder = Path(folder)
+        self.calls_file = self.folder / "calls.txt"
+        bin_folder = self.folder / "bin"
+        bin_folder.mkdir(parents=True, exist_ok=True)
+        script = (STAND_IN_WINE.replace("@CALLS@", str(self.calls_file))
+                  .replace("@VERSION@", version).replace("@BOOT@", f'"{boot}"')
+                  .replace("@REFUSAL@", WOW64_REFUSAL).replace("@BAD_EXE@", BAD_EXE)
+                  .replace("@RUNS_32_BIT@", "yes" if runs_32_bit else "no"))
+        (bin_folder / "wine").write_text(script)
+        (bin_folder / "wineserver").write_text("#!/bin/sh\nexit 0\n")
+        for program in ("wine", "wineserver"):
+            (bin_folder / program).chmod(0o755)
+        if unix_32:
+            (self.folder / "lib" / "wine" / "i386-unix").mkdir(parents=True, exist_ok=True)
+        self.path = f"{bin_folder}:{os.environ['PATH']}"
+
+    def calls(self):
+        """Each call's fields: WINEARCH, WINEPREFIX, LC_CTYPE, LC_ALL, WINEDLLOVERRIDES,
+        cwd, args."""
+        if not self.calls_file.exists():
+            return []
+        fields = ("WINEARCH", "WINEPREFIX", "LC_CTYPE", "LC_ALL", "WINEDLLOVERRIDES", "cwd",
+                  "args")
+        pattern = " ".join(f"{name}=(.*)" for name in fields) + "$"
+        return [dict(zip(fields, re.match(pattern, line).groups()))
+                for line in self.calls_file.read_text(encoding="utf-8").splitlines()]
+
+    def program_runs(self):
+        """The calls that started a program of the prefix (not the boot, not --version)."""
+        return [c for c in self.calls() if c["args"] and c["args"].split()[0]
+                not in ("--version", "wineboot")]
+
+
+def prefix_arch(prefix):
+    """The arch a prefix was made for, from its system.reg ("" when not made)."""
+    reg = Path(prefix) / "system.reg"
+    if not reg.exists():
+        return ""
+    m = re.search(r"^#arch=(\S+)", reg.read_text(errors="replace"), re.M)
+    return m[1] if m else ""
