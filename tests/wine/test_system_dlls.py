@@ -12,8 +12,8 @@ from harness import continuity as cont
 
 PLANTED = benchmod.WIN_DIR / "planted_system_dll.dll"
 NAMES = ("winmm.dll", "msacm32.dll")
-# The prefix's own overrides (harness/bench.py), and a native copy of each name first.
-PREFER_NATIVE = "mscoree,mshtml=;winemenubuilder.exe=d;" + ",".join(
+# The bench's own overrides, and a native copy of each name first.
+PREFER_NATIVE = f"{benchmod.DLL_OVERRIDES};" + ",".join(
     name.removesuffix(".dll") for name in NAMES) + "=n,b"
 
 
