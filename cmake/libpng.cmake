@@ -1,8 +1,11 @@
-# libpng for the Windows target, built from Debian's source package (with Debian's
-# patches applied) and linked statically. The unpacked source and the build are cached
-# in the build tree, so only the first configure pays for them. What was fetched (its
-# version and each file's SHA-256) goes to libpng-source.txt in the build folder, in the
-# form of cmake/libpng-source.txt, which records the source the release is checked with.
+# libpng as the engine ships it, built from Debian's source package (with Debian's patches
+# applied) and linked statically: for the Windows target, and for the native fuzzing build,
+# which so explores the very decoder the engine has. The unpacked source and the build are
+# cached in the build tree, so only the first configure pays for them; the fuzzing build
+# may name the Windows build's unpacked source instead (SANDALBY_LIBPNG_DEB_DIR). What was
+# fetched (its version and each file's SHA-256) goes to libpng-source.txt in the build
+# folder, in the form of cmake/libpng-source.txt, which records the source the release is
+# checked with.
 #
 # Only what the engine calls is built (libpng_reading.dfa), and without unwind tables:
 # no exception passes through libpng (its errors are longjmps, its allocations malloc's),
@@ -11,7 +14,9 @@
 # the engine become 32 and 35 KiB.
 include(ExternalProject)
 
-set(LIBPNG_DEB_DIR ${CMAKE_BINARY_DIR}/_deps/libpng-deb)
+set(SANDALBY_LIBPNG_DEB_DIR ${CMAKE_BINARY_DIR}/_deps/libpng-deb CACHE PATH
+  "Where Debian's libpng1.6 source package is fetched and unpacked")
+set(LIBPNG_DEB_DIR ${SANDALBY_LIBPNG_DEB_DIR})
 set(LIBPNG_SRC_DIR ${LIBPNG_DEB_DIR}/source)
 
 if(NOT EXISTS ${LIBPNG_SRC_DIR}/CMakeLists.txt)
@@ -46,7 +51,15 @@ if(NOT EXISTS ${LIBPNG_SRC_DIR}/CMakeLists.txt)
 endif()
 
 set(LIBPNG_FEATURES ${CMAKE_CURRENT_LIST_DIR}/libpng_reading.dfa)
-set(LIBPNG_OPTIONS "-Os -DNDEBUG -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables")
+# The caller may set other compile options (the fuzzing build: its sanitizers).
+if(NOT DEFINED LIBPNG_OPTIONS)
+  set(LIBPNG_OPTIONS "-Os -DNDEBUG -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables")
+endif()
+if(CMAKE_TOOLCHAIN_FILE)
+  set(LIBPNG_COMPILER -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE})
+else()
+  set(LIBPNG_COMPILER -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER})
+endif()
 # libpng's build notices no change of its feature file, nor the engine's build a change of
 # the installed headers: other features or options build and install afresh, in folders of
 # their own (named by them alone, so that every build folder gives the same bytes).
@@ -61,7 +74,7 @@ ExternalProject_Add(libpng_build
   BINARY_DIR ${CMAKE_BINARY_DIR}/_deps/libpng-build-${config_hash}
   INSTALL_DIR ${LIBPNG_PREFIX}
   CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+    ${LIBPNG_COMPILER}
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_C_FLAGS_RELEASE=${LIBPNG_OPTIONS}"
@@ -71,6 +84,9 @@ ExternalProject_Add(libpng_build
     -DSANDALBY_LIBPNG_DEB_DIR=${LIBPNG_DEB_DIR}
     -DSANDALBY_BINARY_DIR=${CMAKE_BINARY_DIR}
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+    # No SIMD filters: libpng's test of the processor ("^i?86") leaves them out of the
+    # i686 build already, and so they stay out of a native one.
+    -DPNG_HARDWARE_OPTIMIZATIONS=OFF
     -DZLIB_USE_STATIC_LIBS=ON -DPNG_BUILD_ZLIB=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
   BUILD_BYPRODUCTS ${LIBPNG_STATIC_LIB}
   UPDATE_COMMAND "" PATCH_COMMAND "")

@@ -42,9 +42,12 @@ recorded_libpng=$root/cmake/libpng-source.txt
 # The recorded lines of a source list, without comments, in a fixed order.
 source_lines() { grep -v '^#' -- "$1" | LC_ALL=C sort; }
 
-# One build of the commit from nothing in $1; its release in $2.
+# One build of the commit from nothing in $1; its release in $2. Any failing step ends it,
+# and the script, there: it is never called where a failure is tested (`… || exit`, `if`),
+# which would turn set -e off inside it.
 build_once() {  # dir, out
   local dir=$1 out=$2 log=$1/build.log
+  trap 'echo "The release build in $dir stopped at a failing step: $BASH_COMMAND" >&2' ERR
   rm -rf -- "$dir" "$out"
   mkdir -p -- "$dir/src" "$dir/build" "$out"
   git -C "$root" archive "$commit" | tar -x -C "$dir/src"
@@ -85,12 +88,12 @@ fi
 first=$root/build/release-check
 second=$(mktemp -d "${TMPDIR:-/tmp}/sandalby-release-check.XXXXXX")
 trap 'rm -rf -- "$second" "$first"' EXIT
-# Each build in its own subshell, under its own umask, time zone and locale.
+# Each build in its own subshell, under its own umask, time zone and locale; a subshell
+# that fails ends the script (set -e), and the second never starts after a failed first.
 first_env="umask 0022, TZ=UTC, LC_ALL=C.UTF-8"
 second_env="umask 0077, TZ=Pacific/Kiritimati, LC_ALL=C"
-(umask 0022; export TZ=UTC LC_ALL=C.UTF-8; build_once "$first/tree" "$first/out") || exit 1
-(umask 0077; export TZ=Pacific/Kiritimati LC_ALL=C; build_once "$second/tree" "$second/out") ||
-  exit 1
+(umask 0022; export TZ=UTC LC_ALL=C.UTF-8; build_once "$first/tree" "$first/out")
+(umask 0077; export TZ=Pacific/Kiritimati LC_ALL=C; build_once "$second/tree" "$second/out")
 for out in "$first/out" "$second/out"; do
   cp -- "$(dirname -- "$out")/tree/build/bin/Sandalby.exe" \
         "$(dirname -- "$out")/tree/build/bin/ExuiKrnln.dll" "$out/"

@@ -49,10 +49,11 @@ bool readHeader(png_structp png, png_infop info, Reader* reader, uint32_t* width
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, reader, readBytes);
   png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
-  // Ancillary chunks are never needed: a bogus length must not become a huge allocation
-  // (an oversized chunk is then skipped with a warning), nor may thousands of them pile up.
-  png_set_chunk_malloc_max(png, 1u << 20);
-  png_set_chunk_cache_max(png, 64);
+  // Of the ancillary chunks only tRNS counts: every other one is passed over unread, by
+  // the engine's reduced libpng (which still reads iTXt and zTXt) as by a whole one. So
+  // none is held in memory, and a chunk that declares 2 GB allocates nothing, where a
+  // libpng that reads it first allocates and clears a buffer of that size.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   // The chunks' CRCs guard the data as stored; zlib's own sum over every decoded byte
   // would take a quarter of the decoding on top.
   png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);

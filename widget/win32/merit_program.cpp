@@ -8,6 +8,7 @@
 #include "knock_sound.h"
 #include "module_path.h"
 #include "program_directory.h"
+#include "system_library.h"
 #include "wide_text.h"
 #include "window_dpi.h"
 
@@ -34,6 +35,9 @@ MeritProgram::MeritProgram(HINSTANCE instance) {
   SetCurrentDirectoryW(winapi::wideChars(current));
 
   kit_ = std::make_unique<kit::Kit>(kit::loadEngine(directory));
+  // The engine was the one DLL to look for in the program's places; the sound's DLLs,
+  // loaded later, must not be taken from beside the program.
+  winapi::keepDllSearchToSystemFolder();
   // The first question about the screen starts Wine's display driver, which goes faster
   // with no busy thread beside it; so it is asked before the work ahead begins.
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);

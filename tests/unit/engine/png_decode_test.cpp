@@ -117,16 +117,6 @@ TEST(PngDecodeTest, EveryTruncationFails) {
                   ("cut at " + std::to_string(length)).c_str());
 }
 
-// Chunk layout after the 8-byte signature: length, type, data, CRC.
-size_t chunkOffset(const std::vector<uint8_t>& png, const char* type) {
-  for (size_t at = 8; at + 8 <= png.size();) {
-    const size_t length = static_cast<size_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
-    if (std::equal(type, type + 4, png.begin() + static_cast<long>(at) + 4)) return at;
-    at += 12 + length;
-  }
-  return 0;
-}
-
 TEST(PngDecodeTest, BadCrcOfACriticalChunkFails) {
   const std::vector<uint8_t> good = encodePng(rgbaPicture(3, 2, kColours));
   for (const char* chunk : {"IHDR", "IDAT"}) {
@@ -135,6 +125,28 @@ TEST(PngDecodeTest, BadCrcOfACriticalChunkFails) {
     ASSERT_NE(at, 0u) << chunk;
     bad[at + 8] ^= 0x01;  // first data byte; the stored CRC no longer matches
     expectFailure(bad, chunk);
+  }
+}
+
+// Ancillary chunks other than tRNS are passed over: well-formed ones before and after the
+// pixels, a text chunk of 1 MiB among them, change nothing.
+TEST(PngDecodeTest, AncillaryChunksChangeNothing) {
+  const std::vector<uint8_t> good = encodePng(rgbaPicture(3, 2, kColours));
+  const DecodedPng plain = decode(good);
+  ASSERT_TRUE(plain.ok) << plain.error;
+  std::vector<uint8_t> text(1u << 20, 'x');
+  text[7] = 0;  // "xxxxxxx" as the keyword
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> chunks = {
+      {"gAMA", {0, 0, 0xB1, 0x8F}}, {"sBIT", {2, 2, 2, 2}}, {"bKGD", {0, 1, 0, 2, 0, 3}},
+      {"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}}, {"tEXt", text},
+      {"zTXt", {'C', 0, 0, 0x78, 0x9C}}, {"prVt", {1, 2, 3}}};
+  for (const auto& [type, data] : chunks) {
+    for (const char* before : {"IDAT", "IEND"}) {
+      const std::vector<uint8_t> bytes = withChunk(good, chunkOffset(good, before), type, data);
+      const DecodedPng png = decode(bytes);
+      ASSERT_TRUE(png.ok) << type << " before " << before << ": " << png.error;
+      EXPECT_EQ(png.image.pixels, plain.image.pixels) << type << " before " << before;
+    }
   }
 }
 

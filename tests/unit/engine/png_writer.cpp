@@ -2,6 +2,9 @@
 
 #include <png.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <csetjmp>
 
 namespace {
@@ -65,4 +68,33 @@ PngPicture rgbaPicture(uint32_t width, uint32_t height, const std::vector<uint32
     p.rows.push_back(static_cast<uint8_t>(v >> 24));
   }
   return p;
+}
+
+// Chunk layout after the 8-byte signature: length, type, data, CRC.
+size_t chunkOffset(const std::vector<uint8_t>& png, const char* type) {
+  for (size_t at = 8; at + 8 <= png.size();) {
+    const size_t length = static_cast<size_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    if (std::equal(type, type + 4, png.begin() + static_cast<long>(at) + 4)) return at;
+    at += 12 + length;
+  }
+  return 0;
+}
+
+std::vector<uint8_t> withChunk(const std::vector<uint8_t>& png, size_t at, const char* type,
+                               const std::vector<uint8_t>& data) {
+  return withChunk(png, at, type, data, static_cast<uint32_t>(data.size()));
+}
+
+std::vector<uint8_t> withChunk(const std::vector<uint8_t>& png, size_t at, const char* type,
+                               const std::vector<uint8_t>& data, uint32_t declaredLength) {
+  std::vector<uint8_t> chunk;
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(declaredLength >> shift));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(crc >> shift));
+  std::vector<uint8_t> out(png.begin(), png.begin() + static_cast<long>(at));
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  out.insert(out.end(), png.begin() + static_cast<long>(at), png.end());
+  return out;
 }

@@ -25,6 +25,8 @@ ENGINE = WIN_DIR / "ExuiKrnln.dll"
 SOUND = WIN_DIR / "木鱼.mp3"
 PROBE = WIN_DIR / "probe.exe"
 WINDOW_CLASS = "SandalbyMeritWindow"
+# Wine's own .NET and HTML engines and its menu builder off, as in tools/wine-prefix.sh.
+DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
 AUDIO_RATE = 48000
 AUDIO_CHANNELS = 2
 # A pixel counts as changed between two shots when its channels differ by more than this
@@ -261,7 +263,7 @@ class Bench:
         env.update(WINEPREFIX=str(self.prefix), WINEARCH="win32", WINEDEBUG="-all",
                    LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=str(self.home),
                    XDG_CACHE_HOME=str(WINE_DIR / "cache"),
-                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+                   WINEDLLOVERRIDES=DLL_OVERRIDES)
         if self.display:
             env["DISPLAY"] = self.display
         env.update(extra)
