@@ -49,6 +49,8 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
   // The device: a queue of at most `capacity` frames, played by play().
   bool deviceThere = true, writeWorks = true;
   int failingWrites = 0;  // the next writes that fail (an endpoint invalidated)
+  int failingServes = 0;  // the next serves that fail (a stream dead without an event)
+  int serves = 0;
   size_t capacity = 3 * 8192;
   size_t queued = 0;
   std::vector<int16_t> heard;    // everything written since the last cut
@@ -115,6 +117,14 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
     written.insert(written.end(), samples, samples + n);
     queued += n;
     return n;
+  }
+  bool serve() override {
+    ++serves;
+    if (failingServes > 0) {
+      --failingServes;
+      return false;
+    }
+    return writeWorks;
   }
   bool playing() override { return queued > 0; }
   void close() override {
