@@ -11,6 +11,10 @@
 // through the player on the WASAPI device alone (which stream it opened, then the sound):
 //   sound_device_probe mix
 //   sound_device_probe real FILE
+// And what FILE costs the player through the system's decoder (kMedianCosts and kWorstCosts
+// come from it): opening it for a stream, seeking past its start, the first piece, each
+// timed RUNS times, median and worst in milliseconds:
+//   sound_device_probe costs FILE [RUNS]
 #include <windows.h>
 
 #include <algorithm>
@@ -550,8 +554,48 @@ int playReal(const wchar_t* file) {
 
 }  // namespace
 
+double nowMs() {
+  LARGE_INTEGER now{}, frequency{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+int printCosts(const wchar_t* file, int runs) {
+  sound::win32::SystemDecoder decoder;
+  const std::u16string path = winapi::fromWide(file);
+  std::vector<double> open, seek, piece;
+  std::vector<int16_t> samples(sound::KnockPlayer::kPieceFrames * 2);
+  for (int i = 0; i < runs; ++i) {
+    const double a = nowMs();
+    sound::OpenedSound opened = decoder.open(path);
+    const double b = nowMs();
+    if (!opened.stream || opened.stream->format().channels > 2) return 1;
+    // Past a second's start, as the player seeks its stream for the next knock.
+    const bool sought = opened.stream->seek(opened.stream->format().sampleRate);
+    const double c = nowMs();
+    opened.stream->read(samples.data(), sound::KnockPlayer::kPieceFrames);
+    const double d = nowMs();
+    open.push_back(b - a);
+    if (sought) seek.push_back(c - b);
+    piece.push_back(d - c);
+  }
+  const auto figures = [](std::vector<double> v) {
+    if (v.empty()) return std::string("null");
+    std::sort(v.begin(), v.end());
+    return "{\"medianMs\": " + std::to_string(v[v.size() / 2]) +
+           ", \"worstMs\": " + std::to_string(v.back()) + "}";
+  };
+  std::printf("{\"runs\": %d, \"open\": %s, \"seek\": %s, \"firstPiece\": %s}\n", runs,
+              figures(open).c_str(), figures(seek).c_str(), figures(piece).c_str());
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 2 && std::wstring(argv[1]) == L"mix") return printMixFormat();
+  if (argc >= 3 && std::wstring(argv[1]) == L"costs") {
+    return printCosts(argv[2], argc >= 4 ? _wtoi(argv[3]) : 50);
+  }
   if (argc >= 3 && std::wstring(argv[1]) == L"real") return playReal(argv[2]);
   const struct {
     const wchar_t* name;
