@@ -23,6 +23,7 @@ class StreamBacklog {
   void carryOver(size_t unheard);
 
   size_t carriedFrames() const { return channels_ ? (carried_.size() - carriedAt_) / channels_ : 0; }
+  // Stays valid across wrote(): the ring is other storage.
   const int16_t* carried() const { return carried_.data() + carriedAt_; }
   // The first `frames` frames carried have been written to the new stream.
   void wroteCarried(size_t frames);

@@ -21,7 +21,7 @@ ULONG SessionWatch::Release() {
 HRESULT SessionWatch::OnSessionDisconnected(AudioSessionDisconnectReason) {
   // Every reason means the same here: the stream is gone and a new one is opened.
   disconnected_ = true;
-  SetEvent(event_);
+  if (event_) SetEvent(event_.get());
   return S_OK;
 }
 

@@ -2,7 +2,8 @@
 // audio service stopped, the engine's format changed, an exclusive-mode program took the
 // endpoint, the user's session ended): the stream is dead then, whatever the default output
 // does. The call comes on a thread of the system's: it notes it and signals the sound
-// thread's event. Reference counted, as the session holds it for as long as it likes.
+// thread's event through a handle of its own, as the session holds the watch (and may call
+// it) for as long as it likes, after the device is gone too. Reference counted.
 #pragma once
 
 #include <windows.h>
@@ -10,11 +11,13 @@
 
 #include <atomic>
 
+#include "win32_handle.h"
+
 namespace sound::win32 {
 
 class SessionWatch : public IAudioSessionEvents {
  public:
-  explicit SessionWatch(HANDLE event) : event_(event) {}
+  explicit SessionWatch(HANDLE event) : event_(duplicate(event)) {}
   SessionWatch(const SessionWatch&) = delete;
   SessionWatch& operator=(const SessionWatch&) = delete;
 
@@ -39,7 +42,13 @@ class SessionWatch : public IAudioSessionEvents {
   virtual ~SessionWatch() = default;  // only Release() ends it
 
  private:
-  HANDLE event_;
+  static HANDLE duplicate(HANDLE event) {
+    HANDLE own = nullptr;
+    const HANDLE process = GetCurrentProcess();
+    DuplicateHandle(process, event, process, &own, EVENT_MODIFY_STATE, FALSE, 0);
+    return own;
+  }
+  winapi::UniqueKernelHandle event_;
   std::atomic<ULONG> refs_{1};
   std::atomic<bool> disconnected_{false};
 };

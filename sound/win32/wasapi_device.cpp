@@ -50,13 +50,17 @@ bool WasapiDevice::open(const sound::PcmFormat& format) {
   thread_.check();
   if (stream_.isOpen() && format_ == format) return true;
   close();
+  return openAnew(format);
+}
+
+bool WasapiDevice::openAnew(const sound::PcmFormat& format) {
   openResult_ = event_ ? openStream(format) : E_HANDLE;
   if (FAILED(openResult_)) {
     close();
     return false;
   }
   format_ = format;
-  backlog_.newStream(format.channels, stream_.bufferFrames());
+  backlog_.newStream(format.channels, stream_.bufferFrames());  // what was carried stays
   return true;
 }
 
@@ -84,10 +88,7 @@ bool WasapiDevice::serve() {
   const UINT32 n = static_cast<UINT32>(
       std::min<size_t>(stream_.bufferFrames() - lastPadding_, backlog_.carriedFrames()));
   if (n == 0) return true;
-  // Kept while it is written: the ring takes it as written to this stream.
-  const std::vector<int16_t> carried(backlog_.carried(),
-                                     backlog_.carried() + size_t{n} * format_.channels);
-  if (!put(carried.data(), n)) return false;
+  if (!put(backlog_.carried(), n)) return false;  // into the ring as well: it is this stream's
   backlog_.wroteCarried(n);
   return true;
 }
@@ -116,14 +117,7 @@ bool WasapiDevice::reopen() {
   const std::optional<uint32_t> padding = stream_.padding();
   backlog_.carryOver(padding ? *padding : lastPadding_);
   closeStream();
-  openResult_ = event_ ? openStream(format) : E_HANDLE;
-  if (FAILED(openResult_)) {
-    close();
-    return false;
-  }
-  format_ = format;
-  backlog_.newStream(format.channels, stream_.bufferFrames());
-  return true;
+  return openAnew(format);
 }
 
 void WasapiDevice::closeStream() {

@@ -56,6 +56,8 @@ class WasapiDevice final : public OutputDevice {
 
  private:
   HRESULT openStream(const sound::PcmFormat& format);
+  // Opens a stream on the default output; closed (what was carried dropped) when it fails.
+  bool openAnew(const sound::PcmFormat& format);
   // Writes n frames into the stream's buffer, which has room for them.
   bool put(const int16_t* samples, UINT32 n);
   void closeStream();

@@ -56,15 +56,6 @@ class SessionControl final : public Counted<IAudioSessionControl> {
  public:
   explicit SessionControl(Client* client) : client_(client) { client_->AddRef(); }
   ~SessionControl() override { client_->Release(); }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IAudioSessionControl)) {
-      AddRef();
-      *object = static_cast<IAudioSessionControl*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT STDMETHODCALLTYPE GetState(AudioSessionState*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetDisplayName(LPWSTR*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetDisplayName(LPCWSTR, LPCGUID) override { return E_NOTIMPL; }
@@ -98,15 +89,6 @@ class Render final : public Counted<IAudioRenderClient> {
     client_->AddRef();
   }
   ~Render() override { client_->Release(); }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IAudioRenderClient)) {
-      AddRef();
-      *object = static_cast<IAudioRenderClient*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT STDMETHODCALLTYPE GetBuffer(UINT32 frames, BYTE** data) override {
     *data = nullptr;
     if (client_->paddingAsked && engine_.betweenPaddingAndBuffer) {
@@ -134,15 +116,6 @@ class Render final : public Counted<IAudioRenderClient> {
 class Device final : public Counted<IMMDevice> {
  public:
   Device(Engine& engine, int endpoint) : engine_(engine), endpoint_(endpoint) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IMMDevice)) {
-      AddRef();
-      *object = static_cast<IMMDevice*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD, PROPVARIANT*, void** object) override {
     *object = nullptr;
     if (iid != __uuidof(IAudioClient)) return E_NOINTERFACE;
@@ -177,15 +150,6 @@ class Device final : public Counted<IMMDevice> {
 class Enumerator final : public Counted<IMMDeviceEnumerator> {
  public:
   explicit Enumerator(Engine& engine) : engine_(engine) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IMMDeviceEnumerator)) {
-      AddRef();
-      *object = static_cast<IMMDeviceEnumerator*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow, DWORD, IMMDeviceCollection**) override {
     return E_NOTIMPL;
   }
@@ -452,6 +416,7 @@ HRESULT Client::GetSharedModeEnginePeriod(const WAVEFORMATEX* format, UINT32* st
   ++engine_.engineAsked;
   if (invalidated) return AUDCLNT_E_DEVICE_INVALIDATED;
   if (!isMixFormat(format)) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+  if (FAILED(endpoint().enginePeriod)) return endpoint().enginePeriod;
   *standard = kRate / 100;
   *fundamental = *smallest = endpoint().periodFrames;
   *largest = kRate / 100;

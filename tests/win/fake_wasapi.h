@@ -52,6 +52,9 @@ struct Endpoint {
   uint32_t periodFrames;  // its engine's smallest period (IAudioClient3) or its period
   MixFormat mix = {};
   bool convertsPcm = true;  // honours AUTOCONVERTPCM (else: the mix format only)
+  // What GetSharedModeEnginePeriod says in the mix format (a driver that offers
+  // IAudioClient3 and no period of its own: AUDCLNT_E_UNSUPPORTED_FORMAT).
+  HRESULT enginePeriod = S_OK;
 };
 
 // What one stream was given since it was made or last reset: frames of the sound from
@@ -121,9 +124,19 @@ class FakeEndpoints final : public sound::win32::AudioEndpoints {
   Engine& engine_;
 };
 
+// One interface of the fake's, counted: it answers for that interface and IUnknown.
 template <class Interface>
 class Counted : public Interface {
  public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(Interface)) {
+      AddRef();
+      *object = static_cast<Interface*>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
   ULONG STDMETHODCALLTYPE Release() override {
     const ULONG left = --refs_;

@@ -457,11 +457,12 @@ void smallestWorst() { periodCase("3 ms period, worst costs", true, kWorstCosts)
 void defaultMedian() { periodCase("default period", false, kMedianCosts); }
 void defaultWorst() { periodCase("default period, worst costs", false, kWorstCosts); }
 
-// A 48 kHz sound on an engine that offers IAudioClient3 but mixes at 44.1 kHz: the engine's
-// period is refused for that format, which is asked once per endpoint, not at each opening.
+// The smallest period asked for on an engine that offers IAudioClient3 but refuses its
+// period: asked once per endpoint, not at each opening (a knock after rest opens anew).
 void enginePeriodRefused() {
-  Run run({{{L"speakers", true, fake::kRate * 3 / 1000, {44100, 2, true}}}, 0, 0.3, kMedianCosts,
-           true});
+  fake::Endpoint refusing{L"speakers", true, fake::kRate * 3 / 1000};
+  refusing.enginePeriod = AUDCLNT_E_UNSUPPORTED_FORMAT;
+  Run run({{refusing}, 0, 0.3, kMedianCosts, true});
   for (int i = 0; i < 3; ++i) {
     run.knock();
     run.runFor(300 + sound::KnockPlayer::kGraceMs + 500);  // closed between knocks

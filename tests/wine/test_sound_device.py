@@ -173,10 +173,10 @@ class SoundDevice(ProgramCase):
                 self.assertEqual(result["dryTicks"], 0, result)
                 self.assertGreaterEqual(result["minDepth"], PERIOD_US * 48 // 1000, result)
 
-    def test_the_engine_period_refused_is_asked_at_most_once_per_endpoint(self):
+    def test_the_engine_period_refused_is_asked_once_per_endpoint(self):
         result = self.case("engine period refused")
         self.assert_heard(result, [SPEAKERS] * 3)
-        self.assertLessEqual(result["engineAsked"], 1, result)
+        self.assertEqual(result["engineAsked"], 1, result)
 
 
 if __name__ == "__main__":
