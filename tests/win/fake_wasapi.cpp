@@ -253,12 +253,12 @@ void Engine::markKnock() {
   firstSampleUs = -1;
 }
 
-void Engine::noteWrite() {
+void Engine::noteWrite(double atUs) {
   ++writes;
   if (awaitingFirst_) {
     LARGE_INTEGER frequency{};
     QueryPerformanceFrequency(&frequency);
-    firstSampleUs = realUs() - double(knockAt_.QuadPart) * 1e6 / double(frequency.QuadPart);
+    firstSampleUs = atUs - double(knockAt_.QuadPart) * 1e6 / double(frequency.QuadPart);
     awaitingFirst_ = false;
   }
 }
@@ -297,6 +297,7 @@ void Client::tick() {
 }
 
 HRESULT Client::take(const BYTE* data, UINT32 frames) {
+  const double releasedUs = realUs();  // the samples are the engine's now; the checks are ours
   if (frames > bufferFrames - queued) return AUDCLNT_E_BUFFER_SIZE_ERROR;
   if (frames == 0) return S_OK;
   // Frame i's sound position, read from its first two channels in the stream's type.
@@ -326,7 +327,7 @@ HRESULT Client::take(const BYTE* data, UINT32 frames) {
   }
   s.frames += frames;
   queued += frames;
-  engine_.noteWrite();
+  engine_.noteWrite(releasedUs);
   return S_OK;
 }
 

@@ -104,7 +104,7 @@ class Engine {
   // The same, and each stream's session hears OnSessionDisconnected(reason).
   void disconnect(int endpoint, AudioSessionDisconnectReason reason);
   void markKnock();
-  void noteWrite();
+  void noteWrite(double atUs);
   // Runs `call` on a thread of the fake's and waits for it: where the system calls back.
   static void onAnotherThread(const std::function<void()>& call);
 
