@@ -100,7 +100,7 @@ class KnockPlayer {
   void abandon();
 
   Source source() const { return source_; }
-  // The device is open (a stream held, or about to be).
+  // The device is open: it holds a stream of the system's, playing or ready to.
   bool deviceOpen() const { return deviceOpen_; }
 
  private:
