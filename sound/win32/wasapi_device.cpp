@@ -6,33 +6,18 @@ namespace sound::win32 {
 
 WasapiDevice::WasapiDevice(HANDLE event, std::unique_ptr<AudioEndpoints> endpoints,
                            bool smallestPeriod)
-    : event_(event), smallestPeriod_(smallestPeriod), endpoints_(std::move(endpoints)),
-      watch_(event) {}
+    : event_(event), smallestPeriod_(smallestPeriod), output_(event, std::move(endpoints)) {}
 
 WasapiDevice::~WasapiDevice() {
   thread_.check();
   close();
-  if (watched_) enumerator_->UnregisterEndpointNotificationCallback(&watch_);
 }
 
 HRESULT WasapiDevice::openStream(const sound::PcmFormat& format) {
-  if (!enumerator_) {
-    const HRESULT made = endpoints_->enumerator(enumerator_);
-    if (FAILED(made)) return made;
-    if (!enumerator_) return E_POINTER;
-    // Heard from now on, open or not: a change while the device rests still matters to
-    // the next knock.
-    watched_ = SUCCEEDED(enumerator_->RegisterEndpointNotificationCallback(&watch_));
-  }
-  watch_.forget();  // this opening takes the default output as it is now
   winapi::ComPtr<IMMDevice> device;
-  HRESULT hr = enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, device.put());
-  if (FAILED(hr)) return hr;
   std::wstring id;
-  if (LPWSTR text = nullptr; SUCCEEDED(device->GetId(&text)) && text) {
-    id = text;
-    endpoints_->freeTaskMemory(text);
-  }
+  HRESULT hr = output_.find(device, id);  // the default output as it is now
+  if (FAILED(hr)) return hr;
   WasapiStream::Options options{smallestPeriod_, std::find(enginePeriodRefused_.begin(),
                                                            enginePeriodRefused_.end(),
                                                            id) != enginePeriodRefused_.end()};
@@ -41,7 +26,7 @@ HRESULT WasapiDevice::openStream(const sound::PcmFormat& format) {
       [&device](winapi::ComPtr<IAudioClient>& client) {
         return device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client.putVoid());
       },
-      [this](void* memory) { endpoints_->freeTaskMemory(memory); }, format, event_, options);
+      [this](void* memory) { output_.freeTaskMemory(memory); }, format, event_, options);
   if (options.enginePeriodRefused && !refusedBefore) enginePeriodRefused_.push_back(id);
   return hr;
 }

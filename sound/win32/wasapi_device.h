@@ -1,7 +1,7 @@
 // The knock's output device through WASAPI shared mode (WasapiStream), event-driven:
 // samples are written into the stream's buffer as it has room, on each of its events; a
 // knock stops and resets the stream. The owner's event is the stream's, and is signalled
-// too when the system's default output changes (DefaultOutputWatch) and when the stream's
+// too when the system's default output changes (DefaultOutput) and when the stream's
 // session is disconnected.
 //
 // The endpoints (the enumerator, and COM behind it) are the device's for its life: opened
@@ -21,7 +21,7 @@
 
 #include "audio_endpoints.h"
 #include "com_ptr.h"
-#include "default_output_watch.h"
+#include "default_output.h"
 #include "one_thread.h"
 #include "output_device.h"
 #include "stream_backlog.h"
@@ -46,7 +46,7 @@ class WasapiDevice final : public OutputDevice {
   bool playing() override;
   void close() override;
   bool reopen() override;
-  bool outputChanged() override { return watched_ && watch_.changed(); }
+  bool outputChanged() override { return output_.changed(); }
 
   // Why the last opening failed (S_OK after one that worked).
   HRESULT openResult() const { return openResult_; }
@@ -65,10 +65,7 @@ class WasapiDevice final : public OutputDevice {
   HANDLE event_;
   const bool smallestPeriod_;
   winapi::OneThread thread_;
-  std::unique_ptr<AudioEndpoints> endpoints_;  // outlives every COM object below
-  winapi::ComPtr<IMMDeviceEnumerator> enumerator_;
-  DefaultOutputWatch watch_;
-  bool watched_ = false;  // watch_ registered with enumerator_
+  DefaultOutput output_;  // outlives the stream, whose objects come from its enumerator
   std::vector<std::wstring> enginePeriodRefused_;  // endpoints that refused their smallest
   WasapiStream stream_;
   sound::PcmFormat format_;
