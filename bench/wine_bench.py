@@ -68,7 +68,7 @@ def main():
             step("dropouts and cut-to-sound")
             results["seams"] = seams.measure(bench, args.clicker, args.sound_rounds)
         if "device" in args.only:
-            step("the sound device at a 3 ms period, on a fake WASAPI")
+            step("the sound device at its smallest and default periods, on a fake WASAPI")
             results["device"] = device.measure(bench)
         if "startup" in args.only:
             step("start-up")

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "one_thread.h"
 #include "system_library.h"
 #include "win32_handle.h"
 
@@ -23,7 +24,8 @@ class ComRuntime {
     if (!bindFunction(m, "CoInitializeEx", r.initialize) ||
         !bindFunction(m, "CoUninitialize", r.uninitialize) ||
         !bindFunction(m, "CoCreateInstance", r.createInstance) ||
-        !bindFunction(m, "CoDisconnectObject", r.disconnectObject)) {
+        !bindFunction(m, "CoDisconnectObject", r.disconnectObject) ||
+        !bindFunction(m, "CoTaskMemFree", r.freeTaskMemory)) {
       return std::nullopt;
     }
     return r;
@@ -33,6 +35,7 @@ class ComRuntime {
   decltype(&CoUninitialize) uninitialize = nullptr;
   decltype(&CoCreateInstance) createInstance = nullptr;
   decltype(&CoDisconnectObject) disconnectObject = nullptr;
+  decltype(&CoTaskMemFree) freeTaskMemory = nullptr;
 
  private:
   ComRuntime() = default;
@@ -45,6 +48,7 @@ class ComRuntime {
 class ComApartment {
  public:
   ComApartment(const ComRuntime& com, DWORD model) : com_(com) {
+    thread_.check();
     const HRESULT started = com.initialize(nullptr, model);
     entered_ = SUCCEEDED(started);
     usable_ = entered_ || started == RPC_E_CHANGED_MODE;
@@ -52,12 +56,14 @@ class ComApartment {
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
   ~ComApartment() {
+    thread_.check();
     if (entered_) com_.uninitialize();
   }
   bool usable() const { return usable_; }
 
  private:
   const ComRuntime& com_;
+  OneThread thread_;
   bool entered_ = false;
   bool usable_ = false;
 };

@@ -61,7 +61,7 @@ class CommandStringService final : public sound::SoundService {
 class DecodedSound {
  public:
   DecodedSound(bench::PcmSound sound, sound::win32::DeviceKind kind, bool keepOpen)
-      : sound_(std::move(sound)), device_(event_.get(), {kind, false, 0}), keepOpen_(keepOpen) {
+      : sound_(std::move(sound)), device_(event_.get(), {kind, false, 0, {}}), keepOpen_(keepOpen) {
     device_.open(format());  // ready for the first click, as the program is
   }
   HANDLE event() const { return event_.get(); }

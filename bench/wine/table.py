@@ -75,15 +75,29 @@ def rows(r):
     if "sound" in r:
         out += _sound_rows(r["sound"])
     if "device" in r:
-        d = r["device"]
-        out.append((f"7. Sound device at a {d['periodMs']:.0f} ms period (fake WASAPI, "
-                    f"{d['knocks']} knocks): lowest queue while the sound plays; ticks short",
-                    f"{_ms(d['minDepthMs'])}; {d['dryTicks']}",
-                    f"{_ms(d['periodMs'])} (the period)",
-                    _ratio(d["minDepthMs"], d["periodMs"]), "≥ 1 (never dry)",
-                    _met(d["minDepthMs"] >= d["periodMs"] and d["dryTicks"] == 0)))
+        for d in r["device"]["periods"]:
+            # The goal holds for the period the device asks for; the other is shown for
+            # why it is not asked for.
+            asked = d["period"] == "default"
+            dry_free = d["minDepthMs"] >= d["periodMs"] and d["dryTicks"] == 0
+            out.append((f"7. Sound device at its {d['period']} period, {d['periodMs']:.0f} ms"
+                        f"{' (asked for)' if asked else ''}, {d['costs']} file costs (fake "
+                        f"WASAPI, {d['knocks']} knocks): lowest queue while the sound plays; "
+                        "ticks short", f"{_ms(d['minDepthMs'])}; {d['dryTicks']}",
+                        f"{_ms(d['periodMs'])} (the period)",
+                        _ratio(d["minDepthMs"], d["periodMs"]),
+                        "≥ 1 (never dry)" if asked else "— (not asked for)",
+                        _met(dry_free) if asked else "—"))
+        default = [d for d in r["device"]["periods"] if d["period"] == "default"][0]
         out.append(("7. Sound device on the fake WASAPI: knock to its first sample in the "
-                    "buffer, median", f"{d['firstSampleUs']:.1f} µs", "—", "—", "—", "—"))
+                    "buffer, median", f"{default['firstSampleUs']:.1f} µs", "—", "—", "—", "—"))
+        c = r["device"]["costs"]
+        for key, name in (("open", "opening a 5 s MP3"), ("seek", "a seek past 1 s"),
+                          ("firstPiece", "the first 8,192-frame piece")):
+            if c.get(key):
+                out.append((f"7. The file's cost on the sound thread: {name}, median / worst "
+                            f"of {c['runs']}", f"{_ms(c[key]['medianMs'])} / "
+                            f"{_ms(c[key]['worstMs'])}", "—", "—", "—", "—"))
     if "seams" in r:
         out += _seams_rows(r["seams"])
     if "startup" in r:

@@ -12,12 +12,23 @@
 // sound has ended; elsewhere it stays open for the player's grace period, so that knocks in
 // quick succession never wait for it to open.
 //
+// And how soon a device that failed to open is tried again. Under Wine every failed opening
+// leaks handles, so not before 3 s. Under WASAPI a failure is cheap and often passing (a
+// headset being plugged in, its endpoint not ready yet): tried again after 100 ms, then
+// twice as long each time up to 3 s.
+//
+// WASAPI asks for the engine's default period, not its smallest: with the file's costs as
+// measured under Wine (an opening up to 37 ms on the sound thread) the stream at the
+// smallest period runs dry, at the default one never (the device benchmark shows both).
+//
 // A forced device (SANDALBY_SOUND_DEVICE=wasapi or waveout, for the tests of both) is that
 // device alone, with no other to fall back on.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "device_retry.h"
 
 namespace sound {
 
@@ -27,10 +38,16 @@ struct DeviceChoice {
   DeviceKind kind;
   bool fallBack;     // to waveOut, when WASAPI cannot play here
   uint64_t graceMs;  // open after the sound has ended
+  DeviceRetry retry;  // after a failed opening
+  // WASAPI asks for the engine's smallest period (IAudioClient3) rather than its default.
+  bool smallestPeriod = false;
   bool operator==(const DeviceChoice&) const = default;
 };
 
 // `forced`: what SANDALBY_SOUND_DEVICE says (empty when it is not set).
+inline constexpr DeviceRetry kWineRetry{3000, 3000};
+inline constexpr DeviceRetry kWasapiRetry{100, 3000};
+
 DeviceChoice chooseDevice(bool underWine, std::u16string_view forced);
 
 // The results (HRESULTs) of a WASAPI opening that mean it cannot play here at all.
@@ -39,8 +56,8 @@ inline constexpr uint32_t kNoInterface = 0x80004002;         // E_NOINTERFACE
 inline constexpr uint32_t kFormatRefused = 0x88890008;       // AUDCLNT_E_UNSUPPORTED_FORMAT
 
 // True when an opening of WASAPI that failed with `result` means no WASAPI on this platform
-// (no such class or interface) or a format the engine refuses even converted for us: waveOut
-// from then on. Any other failure passes (an endpoint missing while a headset connects,
+// (no such class or interface: waveOut from then on) or a format the engine refuses even
+// converted (waveOut for sounds of that format). Any other failure passes (an endpoint missing while a headset connects,
 // one in exclusive use, one just invalidated): WASAPI is tried again at the next opening.
 bool wasapiCannotPlayHere(uint32_t result);
 

@@ -33,10 +33,15 @@ void KnockPlayer::closeDevice() {
   current_.reset();
 }
 
+void KnockPlayer::retryLater(uint64_t now) {
+  nextDeviceTry_ = now + retryMs_;
+  retryMs_ = std::min(retry_.lastMs, 2 * retryMs_);
+}
+
 void KnockPlayer::deviceFailed() {
-  // It could not be opened again: tried again after kDeviceRetryMs.
+  // It could not be opened again: tried again after the back-off.
   closeDevice();
-  nextDeviceTry_ = clock_.milliseconds() + kDeviceRetryMs;
+  retryLater(clock_.milliseconds());
 }
 
 void KnockPlayer::forget() {
@@ -164,13 +169,18 @@ bool KnockPlayer::deviceReady() {
   if (nextDeviceTry_ && now < *nextDeviceTry_) return false;
   deviceOpen_ = device_.open(format_);
   nextDeviceTry_.reset();
-  if (!deviceOpen_) nextDeviceTry_ = now + kDeviceRetryMs;
+  if (deviceOpen_) {
+    retryMs_ = retry_.firstMs;
+  } else {
+    retryLater(now);
+  }
   return deviceOpen_;
 }
 
 void KnockPlayer::followOutput() {
   if (!device_.outputChanged()) return;
   nextDeviceTry_.reset();  // a new output: worth an opening at the next knock
+  retryMs_ = retry_.firstMs;
   if (deviceOpen_ && !(device_.reopen() && (!playing_ || feed()))) deviceFailed();
 }
 
@@ -199,6 +209,9 @@ bool KnockPlayer::allQueued() const {
 }
 
 bool KnockPlayer::feed() {
+  // What the device holds of its own first (it plays that whether more comes or not), and
+  // a dead stream found here even when there is nothing more to write.
+  if (!device_.serve()) return false;
   const uint16_t channels = format_.channels;
   for (;;) {
     const int16_t* data = nullptr;
@@ -252,6 +265,7 @@ bool KnockPlayer::play(std::u16string_view path) {
   closeAt_.reset();
   if (!feedOrReopen()) return false;
   playing_ = true;
+  lastPumpAt_ = clock_.milliseconds();
   spare_.wanted = !startIsWhole_;  // for the next knock, after this one's
   return true;
 }
@@ -264,6 +278,7 @@ void KnockPlayer::pump() {
   followOutput();
   if (!deviceOpen_) return;
   if (playing_) {
+    lastPumpAt_ = now;
     // The device first; then one step of work ahead: the playing sound's stream, then the
     // next knock's.
     if (!feedOrReopen()) return;
@@ -291,6 +306,8 @@ std::optional<uint64_t> KnockPlayer::deadline() const {
   // Work ahead waits for nothing but the device's events, which come first.
   if (playing_ && (current_.pending() || spare_.pending())) return clock_.milliseconds();
   std::optional<uint64_t> at = closeAt_;
+  // A stream that died signals nothing: looked at anyway while the sound plays.
+  if (playing_) at = lastPumpAt_ + kStreamWatchMs;
   if (nextFallbackPoll_ && (!at || *nextFallbackPoll_ < *at)) at = nextFallbackPoll_;
   return at;
 }

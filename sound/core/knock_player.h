@@ -24,10 +24,13 @@
 // better closed at once), so a knock soon after pays no opening, and is closed then: an
 // open device keeps the system's stream (and its output) held. It follows the system's
 // output: when that changes the device is opened anew on the new one at once, a sound that
-// plays going on where it was. A device that fails under a sound (its endpoint
-// invalidated) is opened again at once and the sound goes on; only an opening that failed
-// makes the player wait: the device is tried again after kDeviceRetryMs, or as soon as the
-// system has a new output, never per knock (under Wine every failed opening leaks handles).
+// plays going on where it was, what the old stream held played first by the device itself.
+// A device that fails under a sound (its endpoint invalidated, its stream dead without a
+// word: a dead stream has no events, so while a sound plays the device is looked at every
+// kStreamWatchMs whatever it signals) is opened again at once and the sound goes on; only
+// an opening that failed makes the player wait: the device is tried again after the
+// platform's back-off (DeviceRetry), or as soon as the system has a new output, never per
+// knock.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +44,7 @@
 #include "sound_command.h"
 #include "sound_container.h"
 #include "decoder.h"
+#include "device_retry.h"
 #include "output_device.h"
 
 namespace sound {
@@ -55,7 +59,9 @@ class MonotonicClock {
 
 class KnockPlayer {
  public:
-  static constexpr uint64_t kDeviceRetryMs = 3000;
+  static constexpr uint64_t kDeviceRetryMs = DeviceRetry{}.firstMs;
+  // While a sound plays, the device is served at least this often.
+  static constexpr uint64_t kStreamWatchMs = 100;
   static constexpr uint64_t kGraceMs = 1500;
   // How often the command-string player is asked whether its sound has ended.
   static constexpr uint64_t kFallbackPollMs = CommandStringPlayer::kPollMs;
@@ -67,8 +73,9 @@ class KnockPlayer {
 
   KnockPlayer(const FileProbe& files, const FileHeads& heads, Decoder& decoder,
               OutputDevice& device, SoundCommandSink& commands, const MonotonicClock& clock,
-              uint64_t graceMs = kGraceMs)
+              uint64_t graceMs = kGraceMs, DeviceRetry retry = {})
       : graceMs_(graceMs),
+        retry_(retry),
         files_(files),
         heads_(heads),
         decoder_(decoder),
@@ -93,6 +100,8 @@ class KnockPlayer {
   void abandon();
 
   Source source() const { return source_; }
+  // The device is open: it holds a stream of the system's, playing or ready to.
+  bool deviceOpen() const { return deviceOpen_; }
 
  private:
   // A stream of the file on its way past the start: opened, then brought there a piece at
@@ -125,9 +134,12 @@ class KnockPlayer {
   size_t startFrames() const { return format_.channels ? start_.size() / format_.channels : 0; }
   void closeDevice();
   void deviceFailed();
+  // The next try after a failed opening, each one later than the one before.
+  void retryLater(uint64_t now);
   void forget();
 
   const uint64_t graceMs_;
+  const DeviceRetry retry_;
   const FileProbe& files_;
   const FileHeads& heads_;
   Decoder& decoder_;
@@ -152,6 +164,8 @@ class KnockPlayer {
   bool deviceOpen_ = false;
   std::optional<uint64_t> closeAt_;        // the grace period's end
   std::optional<uint64_t> nextDeviceTry_;
+  uint64_t retryMs_ = retry_.firstMs;  // the wait after the next failure
+  uint64_t lastPumpAt_ = 0;          // while playing_: the device was last served then
   std::optional<uint64_t> nextFallbackPoll_;
   CommandStringPlayer commandString_{u"木鱼"};
 };

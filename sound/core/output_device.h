@@ -22,6 +22,10 @@ class OutputDevice {
   // Queues up to `frames` frames (interleaved) after those queued and returns how many it
   // took: fewer when its queue is full. Nothing when the device has failed.
   virtual std::optional<size_t> write(const int16_t* samples, size_t frames) = 0;
+  // Plays on what the device holds of its own (what a reopening carried over) as far as it
+  // has room, whether the player writes more or not; run at each of its events. False when
+  // the device has failed (its stream dead).
+  virtual bool serve() = 0;
   // Queued samples are still to be heard.
   virtual bool playing() = 0;
   virtual void close() = 0;

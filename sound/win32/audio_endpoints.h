@@ -23,11 +23,14 @@ class AudioEndpoints {
   // The enumerator, or the result that says why there is none (REGDB_E_CLASSNOTREG where
   // the platform has no WASAPI).
   virtual HRESULT enumerator(winapi::ComPtr<IMMDeviceEnumerator>& out) = 0;
+  // Frees what a COM call gave (GetMixFormat's format), after a successful enumerator().
+  virtual void freeTaskMemory(void* memory) = 0;
 };
 
 class SystemAudioEndpoints final : public AudioEndpoints {
  public:
   HRESULT enumerator(winapi::ComPtr<IMMDeviceEnumerator>& out) override;
+  void freeTaskMemory(void* memory) override { com_->freeTaskMemory(memory); }
 
  private:
   std::optional<winapi::ComRuntime> com_;

@@ -2,8 +2,9 @@
 // device and the command-string fallback, waiting between requests for the device's own
 // events (room for more samples, the end of a sound), the player's deadlines (the end of
 // the grace period) and the messages of the sound stack's windows. The sound thread is an
-// MMCSS "Audio" task from its first request to its end (the service is made on the
-// program's thread but used and destroyed on the sound thread).
+// MMCSS "Audio" task while the device is open (a stream plays or may play at once), and an
+// ordinary thread at rest, as the scheduler asks (the service is made on the program's
+// thread but used and destroyed on the sound thread).
 #pragma once
 
 #include <windows.h>
@@ -18,37 +19,44 @@
 #include "sound_thread.h"
 #include "system_sound.h"
 #include "system_decoder.h"
+#include "tick_clock.h"
 #include "win32_handle.h"
 
 namespace sound::win32 {
-
-class TickClock final : public MonotonicClock {
- public:
-  uint64_t milliseconds() const override { return GetTickCount64(); }
-};
 
 class KnockSoundService final : public SoundService {
  public:
   KnockSoundService();
   void load(std::u16string_view path) override {
-    onSoundThread();
     player_.load(path);
+    followDevice();
   }
   void play(std::u16string_view path) override {
-    onSoundThread();
     player_.play(path);
+    followDevice();
   }
   Woken waitForWork() override;
-  void pump() override { player_.pump(); }
-  void abandon() override { player_.abandon(); }
+  void pump() override {
+    player_.pump();
+    followDevice();
+  }
+  void abandon() override {
+    player_.abandon();
+    followDevice();
+  }
   void wake() override { SetEvent(wake_.get()); }
 
  private:
-  void onSoundThread() {
-    if (!audioTask_) audioTask_.emplace();
+  // An MMCSS task exactly while the device is open.
+  void followDevice() {
+    if (player_.deviceOpen()) {
+      audioTask_.join();
+    } else {
+      audioTask_.leave();
+    }
   }
 
-  std::optional<MmcssAudioTask> audioTask_;
+  MmcssAudioTask audioTask_;
   winapi::UniqueKernelHandle wake_;         // auto-reset
   winapi::UniqueKernelHandle deviceEvent_;  // auto-reset, signalled by the device
   SystemSound system_;

@@ -1,5 +1,6 @@
 #include "system_output_device.h"
 
+#include <algorithm>
 #include <string>
 
 namespace sound::win32 {
@@ -14,13 +15,21 @@ DeviceChoice preferredDevice() {
 }
 
 bool SystemOutputDevice::open(const sound::PcmFormat& format) {
-  if (useWasapi_) {
+  const bool wasapi =
+      wasapiHere_ && std::find(refused_.begin(), refused_.end(), format) == refused_.end();
+  if (wasapi != onWasapi_) active().close();  // the other one may hold an output
+  onWasapi_ = wasapi;
+  if (onWasapi_) {
     if (wasapi_.open(format)) return true;
+    const auto result = static_cast<uint32_t>(wasapi_.openResult());
     // A passing failure: WASAPI again at the next opening.
-    if (!fallBack_ || !wasapiCannotPlayHere(static_cast<uint32_t>(wasapi_.openResult()))) {
-      return false;
+    if (!fallBack_ || !wasapiCannotPlayHere(result)) return false;
+    if (result == sound::kFormatRefused) {
+      refused_.push_back(format);  // waveOut for this format; WASAPI for the others
+    } else {
+      wasapiHere_ = false;  // WASAPI cannot play here: waveOut from now on
     }
-    useWasapi_ = false;  // WASAPI cannot play here: waveOut from now on
+    onWasapi_ = false;
   }
   return waveOut_.open(format);
 }

@@ -1,15 +1,18 @@
 // The one place that decides which output device plays the knock (device_choice.h says
 // which and why; under Wine ntdll's wine_get_version export tells it), and falls back from
-// WASAPI to waveOut for the rest of the run only where WASAPI cannot play at all.
+// WASAPI to waveOut: for the rest of the run where WASAPI cannot play at all, for sounds of
+// one format where the engine refuses that format even converted.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "audio_endpoints.h"
 #include "device_choice.h"
+#include "device_retry.h"
 #include "output_device.h"
 #include "wasapi_device.h"
 #include "wave_out_device.h"
@@ -29,34 +32,42 @@ class SystemOutputDevice final : public OutputDevice {
   explicit SystemOutputDevice(HANDLE event, DeviceChoice choice = preferredDevice(),
                               std::unique_ptr<AudioEndpoints> endpoints =
                                   std::make_unique<SystemAudioEndpoints>())
-      : wasapi_(event, std::move(endpoints)),
+      : wasapi_(event, std::move(endpoints), choice.smallestPeriod),
         waveOut_(event),
-        useWasapi_(choice.kind == DeviceKind::Wasapi),
+        wasapiHere_(choice.kind == DeviceKind::Wasapi),
+        onWasapi_(wasapiHere_),
         fallBack_(choice.fallBack),
-        graceMs_(choice.graceMs) {}
+        graceMs_(choice.graceMs),
+        retry_(choice.retry) {}
 
   bool open(const sound::PcmFormat& format) override;
   void cut() override { active().cut(); }
   std::optional<size_t> write(const int16_t* samples, size_t frames) override {
     return active().write(samples, frames);
   }
+  bool serve() override { return active().serve(); }
   bool playing() override { return active().playing(); }
   void close() override { active().close(); }
   bool reopen() override { return active().reopen(); }
   bool outputChanged() override { return active().outputChanged(); }
   uint64_t graceMs() const { return graceMs_; }
-  DeviceKind kind() const { return useWasapi_ ? DeviceKind::Wasapi : DeviceKind::WaveOut; }
+  sound::DeviceRetry retry() const { return retry_; }
+  // The device the last opening chose.
+  DeviceKind kind() const { return onWasapi_ ? DeviceKind::Wasapi : DeviceKind::WaveOut; }
 
  private:
   OutputDevice& active() {
-    return useWasapi_ ? static_cast<OutputDevice&>(wasapi_) : static_cast<OutputDevice&>(waveOut_);
+    return onWasapi_ ? static_cast<OutputDevice&>(wasapi_) : static_cast<OutputDevice&>(waveOut_);
   }
 
   WasapiDevice wasapi_;
   WaveOutDevice waveOut_;
-  bool useWasapi_;
+  bool wasapiHere_;  // WASAPI can play here
+  bool onWasapi_;    // the device open (or opened last) is WASAPI
   bool fallBack_;
   uint64_t graceMs_;
+  sound::DeviceRetry retry_;
+  std::vector<sound::PcmFormat> refused_;  // formats WASAPI's engine refused
 };
 
 }  // namespace sound::win32

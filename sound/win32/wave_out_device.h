@@ -33,6 +33,8 @@ class WaveOutDevice final : public OutputDevice {
   void close() override;
   // What was queued is let go: waveOut's buffers are the driver's once written.
   bool reopen() override;
+  // Its buffers are the driver's once written: nothing of its own to play on.
+  bool serve() override { return true; }
   // WAVE_MAPPER's stream is the system's to move to another output.
   bool outputChanged() override { return false; }
 

@@ -1,11 +1,15 @@
 """The program's knock player and WASAPI device on a fake WASAPI (tests/win/
-sound_device_probe.cpp and fake_wasapi.cpp), on the fake's own clock: the endpoint
-invalidated under a sound and at a knock, the system's default output changed between
-knocks and while a sound plays, no output at start-up and then one, a first opening that
-fails with E_NOTFOUND, and an engine that offers a 3 ms period. After each, the next knock
-is heard on the output the system has then, from the sound's first frame; no knock is lost
-but the one that met a failure; waveOut is never chosen for a passing failure; at 3 ms the
-stream never runs dry while the stream for the next knock is prepared."""
+sound_device_probe.cpp and fake_wasapi.cpp) that fails as Windows fails, on the fake's own
+clock with the file's costs measured under Wine charged: the endpoint invalidated under a
+sound and at a knock; a stream that dies silently (no event, no notification) and a session
+disconnected for each of its reasons; the system's default output changed between knocks,
+while a sound plays and in its last 200 ms; notifications from another thread inside
+Initialize and between GetCurrentPadding and GetBuffer; engines that mix in 44.1 kHz 16-bit,
+in 6 channels, or refuse to convert; a format refused for that format only; no output at
+start-up and then one; a first opening that fails with E_NOTFOUND; the engine's default and
+smallest periods. After each, the sound is heard whole (from what was heard, nothing lost,
+in order), the next knock from its first frame on the output the system has then, waveOut
+is never chosen for a passing failure, and the device closes after its grace period."""
 import json
 import unittest
 
@@ -14,6 +18,10 @@ from harness.program_case import ProgramCase
 
 PROBE = benchmod.WIN_DIR / "sound_device_probe.exe"
 SPEAKERS, HEADSET = 0, 1
+NOTICED_WITHIN_US = 250_000
+PERIOD_US = 10_000  # the engine's default period
+SESSION_REASONS = ("device removal", "server shutdown", "format changed", "session logoff",
+                   "session disconnected", "exclusive mode override")
 
 
 class SoundDevice(ProgramCase):
@@ -24,9 +32,9 @@ class SoundDevice(ProgramCase):
 
     def case(self, name):
         if SoundDevice.results is None:
-            result = self.bench.wine(PROBE, timeout=120)
+            result = self.bench.wine(PROBE, timeout=180)
             lines = result.stdout.decode("utf-8", "replace").splitlines()
-            self.assertEqual(result.returncode, 0, lines)
+            self.assertEqual(result.returncode, 0, (lines, result.stderr[-500:]))
             SoundDevice.results = {r["case"]: r for r in map(json.loads, lines)}
         self.assertIn(name, SoundDevice.results)
         return SoundDevice.results[name]
@@ -54,6 +62,31 @@ class SoundDevice(ProgramCase):
         self.assertEqual(after[0]["first"] + after[0]["frames"], result["soundFrames"], result)
         self.assertEqual(after[0]["gaps"], 0, result)
 
+    def assert_heard_whole(self, result, ends_on, repeat=PERIOD_US * 48 // 1000):
+        """The one knock's sound heard to its end: each stream went on from what the one
+        before it had played (at most `repeat` frames twice, none lost), in order, the last
+        (on `ends_on`) played out."""
+        segments = [s for s in result["segments"]]
+        self.assertTrue(segments and segments[0]["first"] == 0, result)
+        for before, after in zip(segments, segments[1:]):
+            heard = before["first"] + before["heard"]
+            self.assertLessEqual(after["first"], heard, result)
+            self.assertGreaterEqual(after["first"], heard - repeat, result)
+        for s in segments:
+            self.assertEqual(s["gaps"], 0, result)
+        last = segments[-1]
+        self.assertEqual(last["endpoint"], ends_on, result)
+        self.assertEqual(last["first"] + last["frames"], result["soundFrames"], result)
+        self.assertEqual(last["heard"], last["frames"], f"played out: {result}")
+
+    def assert_noticed(self, result, within_us):
+        later = [s for s in result["segments"] if s["startUs"] >= result["deathUs"]]
+        self.assertTrue(later, f"never reopened: {result}")
+        self.assertLessEqual(later[0]["startUs"] - result["deathUs"], within_us, result)
+
+    def assert_closed(self, result):
+        self.assertEqual(result["openClients"], 0, f"the device closed after its grace: {result}")
+
     def test_an_endpoint_invalidated_mid_sound(self):
         result = self.case("invalidated mid-sound")
         self.assert_heard(result, [SPEAKERS, HEADSET])
@@ -64,6 +97,26 @@ class SoundDevice(ProgramCase):
         result = self.case("invalidated at the knock")
         self.assert_heard(result, [SPEAKERS, SPEAKERS, SPEAKERS])
 
+    def test_a_stream_that_dies_silently_is_noticed_reopened_and_heard_whole(self):
+        for name in ("dead stream mid-sound", "dead stream in the tail"):
+            with self.subTest(name):
+                result = self.case(name)
+                self.assert_heard(result, [SPEAKERS])
+                self.assert_noticed(result, NOTICED_WITHIN_US)
+                self.assert_heard_whole(result, SPEAKERS)
+                self.assert_closed(result)
+
+    def test_a_disconnected_session_is_reopened_at_its_event_for_every_reason(self):
+        for reason in SESSION_REASONS:
+            with self.subTest(reason):
+                result = self.case(f"session disconnected: {reason}")
+                self.assert_heard(result, [SPEAKERS])
+                # At the session's event, not at the deadline: within two engine periods.
+                self.assert_noticed(result, 2 * PERIOD_US)
+                ends_on = HEADSET if reason == "device removal" else SPEAKERS
+                self.assert_heard_whole(result, ends_on)
+                self.assert_closed(result)
+
     def test_the_default_output_changed_between_knocks(self):
         self.assert_heard(self.case("default changed between knocks"), [SPEAKERS, HEADSET])
 
@@ -72,18 +125,58 @@ class SoundDevice(ProgramCase):
         self.assert_heard(result, [SPEAKERS, HEADSET])
         self.assert_goes_on(result, SPEAKERS, HEADSET)
 
+    def test_a_change_of_output_in_the_last_200_ms_is_heard_whole_on_the_new_one(self):
+        for name in ("default changed in the tail", "default changed in the knock's tail"):
+            with self.subTest(name):
+                result = self.case(name)
+                self.assert_heard(result, [SPEAKERS])
+                self.assert_heard_whole(result, HEADSET, repeat=0)
+                self.assert_closed(result)
+
+    def test_notifications_at_awkward_moments(self):
+        for name, ends_on in (("default changed during Initialize", HEADSET),
+                              ("invalidated between GetCurrentPadding and GetBuffer", SPEAKERS)):
+            with self.subTest(name):
+                result = self.case(name)
+                self.assertEqual(result["device"], "wasapi")
+                self.assert_heard_whole(result, ends_on)
+                self.assert_closed(result)
+
+    def test_engines_in_other_formats_and_engines_that_do_not_convert(self):
+        for name in ("mix 44.1 kHz 16-bit", "mix 6 channels", "mix float, no conversion",
+                     "mix 6 channels, no conversion"):
+            with self.subTest(name):
+                self.assert_heard(self.case(f"mix format: {name}"), [SPEAKERS, SPEAKERS])
+
+    def test_a_refused_format_falls_back_for_that_format_only(self):
+        result = self.case("refused format")
+        self.assertTrue(result["refusedOnWaveOut"], result)
+        self.assertTrue(result["takenOpened"] and result["takenOnWasapi"], result)
+
     def test_no_output_at_start_up_then_one(self):
         self.assert_heard(self.case("no output, then one"), [None, HEADSET])
 
-    def test_a_first_opening_that_finds_no_endpoint(self):
+    def test_a_knock_soon_after_an_opening_that_found_no_endpoint_is_heard(self):
         self.assert_heard(self.case("first opening not found"), [None, SPEAKERS])
 
-    def test_a_3_ms_period_never_runs_dry(self):
+    def test_the_smallest_period_is_had_on_an_engine_that_mixes_in_float(self):
         result = self.case("3 ms period")
-        self.assert_heard(result, [0, 0, 0])
         self.assertGreaterEqual(result["lowLatencyStreams"], 1, "IAudioClient3's stream")
-        self.assertEqual(result["dryTicks"], 0, result)
-        self.assertGreaterEqual(result["minDepth"], result["periods"][0], result)
+        self.assert_heard(result, [0, 0, 0])
+
+    def test_the_default_period_never_runs_dry_with_the_worst_costs(self):
+        for name in ("default period", "default period, worst costs"):
+            with self.subTest(name):
+                result = self.case(name)
+                self.assert_heard(result, [0, 0, 0])
+                self.assertEqual(result["lowLatencyStreams"], 0, result)
+                self.assertEqual(result["dryTicks"], 0, result)
+                self.assertGreaterEqual(result["minDepth"], PERIOD_US * 48 // 1000, result)
+
+    def test_the_engine_period_refused_is_asked_once_per_endpoint(self):
+        result = self.case("engine period refused")
+        self.assert_heard(result, [SPEAKERS] * 3)
+        self.assertEqual(result["engineAsked"], 1, result)
 
 
 if __name__ == "__main__":

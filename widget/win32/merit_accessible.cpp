@@ -307,7 +307,7 @@ std::optional<LRESULT> AccessibleWindow::answer(WPARAM wParam, LPARAM lParam) {
                                           standard.putVoid()))) {
         standard.reset();
       }
-      object_.reset(new MeritAccessible(window_, *runtime_, form_, widget_, std::move(standard)));
+      object_.attach(new MeritAccessible(window_, *runtime_, form_, widget_, std::move(standard)));
     }
   }
   if (!object_) return std::nullopt;

@@ -12,19 +12,22 @@ namespace {
 
 TEST(DeviceChoice, PerPlatformAndOverride) {
   constexpr uint64_t grace = KnockPlayer::kGraceMs;
+  // Under Wine a failed opening leaks handles: 3 s between tries. Under WASAPI the next try
+  // comes soon, then later and later; never the smallest period (it runs dry).
+  constexpr DeviceRetry wine{3000, 3000}, windows{100, 3000};
   const struct {
     bool wine;
     std::u16string forced;
     DeviceChoice choice;
   } cases[] = {
-      {false, u"", {DeviceKind::Wasapi, true, grace}},
-      {true, u"", {DeviceKind::WaveOut, true, 0}},
-      {false, u"wasapi", {DeviceKind::Wasapi, false, grace}},
-      {true, u"wasapi", {DeviceKind::Wasapi, false, 0}},
-      {false, u"waveout", {DeviceKind::WaveOut, false, grace}},
-      {true, u"waveout", {DeviceKind::WaveOut, false, 0}},
-      {false, u"WASAPI", {DeviceKind::Wasapi, true, grace}},  // not a name we know
-      {true, u"alsa", {DeviceKind::WaveOut, true, 0}},
+      {false, u"", {DeviceKind::Wasapi, true, grace, windows}},
+      {true, u"", {DeviceKind::WaveOut, true, 0, wine}},
+      {false, u"wasapi", {DeviceKind::Wasapi, false, grace, windows}},
+      {true, u"wasapi", {DeviceKind::Wasapi, false, 0, wine}},
+      {false, u"waveout", {DeviceKind::WaveOut, false, grace, windows}},
+      {true, u"waveout", {DeviceKind::WaveOut, false, 0, wine}},
+      {false, u"WASAPI", {DeviceKind::Wasapi, true, grace, windows}},  // not a name we know
+      {true, u"alsa", {DeviceKind::WaveOut, true, 0, wine}},
   };
   for (const auto& c : cases) {
     const DeviceChoice got = chooseDevice(c.wine, c.forced);

@@ -49,6 +49,8 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
   // The device: a queue of at most `capacity` frames, played by play().
   bool deviceThere = true, writeWorks = true;
   int failingWrites = 0;  // the next writes that fail (an endpoint invalidated)
+  int failingServes = 0;  // the next serves that fail (a stream dead without an event)
+  int serves = 0;
   size_t capacity = 3 * 8192;
   size_t queued = 0;
   std::vector<int16_t> heard;    // everything written since the last cut
@@ -115,6 +117,14 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
     written.insert(written.end(), samples, samples + n);
     queued += n;
     return n;
+  }
+  bool serve() override {
+    ++serves;
+    if (failingServes > 0) {
+      --failingServes;
+      return false;
+    }
+    return writeWorks;
   }
   bool playing() override { return queued > 0; }
   void close() override {
@@ -648,6 +658,67 @@ TEST(KnockPlayer, ADeviceThatFailsUnderTheSoundIsOpenedAgainAtOnceAndTheSoundGoe
     ASSERT_TRUE(w.player.play(kPath));
     ASSERT_FALSE(w.written.empty());
     EXPECT_EQ(w.written, w.expected(0, w.written.size())) << "the next knock from its start";
+  }
+}
+
+// A stream that dies signals nothing more (no room made, no event): while a sound plays the
+// player serves the device at its deadline anyway, finds it dead and opens it again.
+TEST(KnockPlayer, WhileTheSoundPlaysADeadStreamIsFoundAtTheDeadlineWithoutAnEvent) {
+  Player w;
+  w.shape.frames = w.shape.lead + kRate / 4;  // all of it in the start: no stream to read
+  ASSERT_TRUE(w.player.play(kPath));
+  w.take();
+  ASSERT_EQ(w.player.deadline(), w.now + KnockPlayer::kStreamWatchMs);
+  w.failingServes = 1;
+  w.now += KnockPlayer::kStreamWatchMs;
+  w.player.pump();  // at the deadline
+  EXPECT_EQ(w.take(), Log{"reopen"});
+  EXPECT_EQ(w.player.deadline(), w.now + KnockPlayer::kStreamWatchMs);
+  w.playToTheEnd();
+  EXPECT_EQ(w.player.deadline(), w.now + KnockPlayer::kGraceMs) << "then the grace period";
+}
+
+// What a reopened device carried over is its own to play: it is served at each event even
+// when the player has nothing more to write, so it plays out and the sound ends after it.
+TEST(KnockPlayer, TheDeviceIsServedAtEveryEventAlsoOnceTheWholeSoundIsQueued) {
+  Player w;
+  w.shape.frames = w.shape.lead + kRate / 4;
+  ASSERT_TRUE(w.player.play(kPath));
+  const int before = w.serves;
+  w.player.pump();
+  w.player.pump();
+  EXPECT_EQ(w.serves, before + 2);
+}
+
+// Under WASAPI a failed opening is tried again soon, then later and later up to the last
+// wait; an opening that works or a new output starts again from the first wait.
+TEST(KnockPlayer, AFailedOpeningIsTriedAgainAfterAGrowingWaitThatANewOutputEnds) {
+  World w;
+  KnockPlayer player(w, w, w, w, w, w, KnockPlayer::kGraceMs, DeviceRetry{100, 400});
+  w.deviceThere = false;
+  const struct {
+    uint64_t after;  // ms after the step before
+    bool newOutput;
+    bool deviceThere;
+    Log log;
+  } knocks[] = {
+      {0, false, false, {"open 44100"}},      // waits 100
+      {99, false, false, {}},
+      {1, false, false, {"open 44100"}},      // waits 200
+      {199, false, false, {}},
+      {1, false, false, {"open 44100"}},      // waits 400
+      {400, false, false, {"open 44100"}},    // waits 400, the last wait
+      {399, false, false, {}},
+      {0, true, false, {"open 44100"}},       // a new output: at once, then 100 again
+      {100, false, true, {"open 44100"}},
+  };
+  for (const auto& k : knocks) {
+    w.now += k.after;
+    w.deviceThere = k.deviceThere;
+    w.newOutput = k.newOutput;
+    SCOPED_TRACE(w.now);
+    player.play(kPath);
+    EXPECT_EQ(w.take(), k.log);
   }
 }
 
