@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 namespace sound {
 
@@ -45,16 +46,26 @@ std::span<const uint8_t> CodecStream::bytesAt(uint64_t at, size_t n) {
   return std::span<const uint8_t>(ahead_).subspan(from, std::min(n, ahead_.size() - from));
 }
 
-std::optional<uint32_t> CodecStream::frameAt(uint64_t at, bool followed) {
+std::optional<MpegFrameHeader> CodecStream::headerAt(uint64_t at) {
   const MpegFrameHeader& first = *plan_.mpegFrames;
   // A free-format stream's frames are all as long as its first (less its padding).
   const uint32_t freeBytes =
       first.freeFormat ? first.frameBytes - (first.padding ? (first.layer == 1 ? 4 : 1) : 0) : 0;
   const auto header = parseMpegFrameHeader(bytesAt(at, 4), freeBytes);
-  if (!header || !sameStream(*header, first)) return std::nullopt;
+  if (!header || !sameStream(*header, first) || at + header->frameBytes > plan_.end) {
+    return std::nullopt;  // no frame of the stream, or one cut short
+  }
+  return header;
+}
+
+std::optional<uint32_t> CodecStream::frameAt(uint64_t at, bool followed) {
+  const auto header = headerAt(at);
+  if (!header) return std::nullopt;
   const uint64_t next = at + header->frameBytes;
-  if (next > plan_.end) return std::nullopt;  // cut short
   if (!followed || next == plan_.end) return header->frameBytes;
+  const MpegFrameHeader& first = *plan_.mpegFrames;
+  const uint32_t freeBytes =
+      first.freeFormat ? first.frameBytes - (first.padding ? (first.layer == 1 ? 4 : 1) : 0) : 0;
   const auto following = parseMpegFrameHeader(bytesAt(next, 4), freeBytes);
   if (!following || !sameStream(*following, first)) return std::nullopt;
   return header->frameBytes;
@@ -95,23 +106,43 @@ bool CodecStream::seekFrames(uint64_t frame) {
   const MpegFrameHeader& first = *plan_.mpegFrames;
   const uint64_t decoded = frame + plan_.skipFrames;  // from the first frame's first sample
   const uint64_t target = decoded / first.samplesPerFrame;
-  if (target <= kPreroll) return false;  // near the start: read up to it
-  std::unique_ptr<Codec> codec = converter_ ? converter_->fresh() : nullptr;
-  if (!codec) return false;
-  // The frames the codec would have been given, past damage as refillFrames() goes.
-  const uint64_t from = target - kPreroll;
+  // The frames the codec would have been given up to the target, past damage as
+  // refillFrames() goes; only those since the last damage can be walked back over (the
+  // frames after it refer back to what the damage holds).
+  struct Walked {
+    uint64_t at;
+    MpegFrameHeader header;
+  };
+  std::deque<Walked> since;
   uint64_t at = plan_.begin, walked = 0;
-  while (walked < from && at < plan_.end) {
+  while (walked <= target && at < plan_.end) {
     if (const std::optional<uint32_t> length = frameAt(at, false)) {
+      since.push_back({at, *headerAt(at)});
+      if (since.size() > kMostFramesBack) since.pop_front();
       at += *length;
       ++walked;
     } else {
+      since.clear();
       at = resync(at + 1);
     }
   }
-  if (walked < from) return false;
+  if (walked <= target) return false;  // the target is past the end: read up to it
+  // The frames the overlap needs decoded before the target, then as many before those as
+  // the first of them reaches back into for its main data.
+  const size_t overlap = overlapFrames(first);
+  if (since.size() <= overlap) return false;
+  size_t from = since.size() - 1 - overlap;
+  const auto reach = mainDataBegin(bytesAt(since[from].at, 8), since[from].header);
+  if (!reach) return false;
+  for (uint64_t covered = 0; covered < *reach; covered += mainDataSlotBytes(since[from].header)) {
+    if (from == 0) return false;  // not held by the frames there are: decoded from the start
+    --from;
+  }
+  std::unique_ptr<Codec> codec = converter_ ? converter_->fresh() : nullptr;
+  if (!codec) return false;
+  const uint64_t fed = target - (since.size() - 1 - from);  // the first frame fed
   converter_ = std::move(codec);
-  next_ = at;
+  next_ = since[from].at;
   held_ = 0;
   afterGiven_ = 0;
   drainSteps_ = 0;
@@ -120,7 +151,7 @@ bool CodecStream::seekFrames(uint64_t frame) {
   roomFilled_ = false;
   // The frames before the target fill the codec's reservoir and overlap; what they decode
   // to goes.
-  skipLeft_ = decoded - from * first.samplesPerFrame;
+  skipLeft_ = decoded - fed * first.samplesPerFrame;
   given_ = frame;
   return true;
 }

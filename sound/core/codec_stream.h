@@ -45,9 +45,9 @@ class CodecStream final : public PcmStream {
   static constexpr size_t kOutputRoom = 32 * 1024;
   // Steps after the last input: far more than a codec holding one piece's output needs.
   static constexpr int kMostDrainSteps = 4096;
-  // Layer III frames decoded before the one a seek goes to: the bit reservoir reaches a
-  // few frames back, the synthesis overlaps one.
-  static constexpr uint64_t kPreroll = 10;
+  // Layer III frames a seek walks back over at most, for the bit reservoir (511 bytes at
+  // most) of a frame in a stream whose frames hold a few bytes of main data each.
+  static constexpr size_t kMostFramesBack = 1024;
 
   CodecStream(std::unique_ptr<FileBytes> file, std::unique_ptr<Codec> converter,
                  CodecPlan plan);
@@ -59,8 +59,9 @@ class CodecStream final : public PcmStream {
   // One step of the converter; ended_ once it is drained (or failed).
   void decodeMore();
   void refill();
-  // Layer III: a fresh codec from kPreroll frames before the one that holds `frame`; false
-  // when the frame is near the start or no fresh codec can be had.
+  // Layer III: a fresh codec from the first frame whose main data the frame that holds
+  // `frame` needs, through its reservoir and the decoder's overlap; false when the frames
+  // cannot be walked back that far (the stream's start, damage) or no fresh codec can be had.
   bool seekFrames(uint64_t frame);
   // MPEG: whole frames of the stream into the input, past damage; false when no room is
   // left.
@@ -68,6 +69,8 @@ class CodecStream final : public PcmStream {
   // The length of the frame of the stream at `at`, whole in the file; `followed`: only
   // when another frame of the stream follows it (or the end).
   std::optional<uint32_t> frameAt(uint64_t at, bool followed);
+  // The header of the frame of the stream at `at`, whole in the file.
+  std::optional<MpegFrameHeader> headerAt(uint64_t at);
   // The next frame of the stream at or after `from`; the end when there is none.
   uint64_t resync(uint64_t from);
   // Up to `n` of the file's bytes at `at`, through the look-ahead.

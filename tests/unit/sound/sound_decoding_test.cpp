@@ -507,29 +507,52 @@ TEST(SoundFileStreams, AnMpegFileFeedsItsFramesBetweenTheTagsThenASilentFrame) {
 }
 
 // A layer III stream seeks by walking its frames (past damage, as reading does) and feeding
-// a fresh codec from a few frames before the one that holds the frame sought.
-TEST(SoundFileStreams, ALayer3StreamSeeksByItsFramesWithAFreshCodec) {
-  Bytes frames, damaged;
-  for (uint8_t fill = 1; fill <= 30; ++fill) {
-    frames = frames + audioFrame(fill);
-    damaged = damaged + audioFrame(fill) + (fill == 5 ? Bytes(700, 0x5A) : Bytes{});
-  }
-  const uint64_t sought = 20 * 1152;  // in the 21st frame, past the decoder's delay of 3
-  for (const Bytes* file : {&frames, &damaged}) {
+// a fresh codec from the first frame that the target's reservoir and the decoder's overlap
+// need: MPEG-2.5 8 kbit/s mono frames, 72 bytes, 59 of them main data, each saying in its
+// side information how far back its main data begins.
+TEST(SoundFileStreams, ALayer3StreamSeeksFromTheFramesItsReservoirAndOverlapNeed) {
+  const Bytes header = {0xFF, 0xE3, 0x18, 0xC0};
+  const auto frame = [&](uint8_t reach, uint8_t fill) { return header + Bytes{reach} + Bytes(67, fill); };
+  constexpr size_t kTarget = 20, kOverlap = 2;  // MPEG-2.5: a granule a frame
+  const size_t s = kTarget - kOverlap;          // the first frame decoded for its own sake
+  const struct {
+    const char* name;
+    uint8_t reach;          // of frame s
+    size_t damageBefore;    // random bytes before this frame (0: none)
+    std::optional<size_t> fedFrom;  // nothing: decoded from the start instead
+  } cases[] = {
+      {"no reservoir: the overlap's frames", 0, 0, s},
+      {"within the frame before", 59, 0, s - 1},
+      {"into the fourth frame before", 200, 0, s - 4},
+      {"the longest reach", 255, 0, s - 5},
+      {"damage before the walk: no matter", 200, 5, s - 4},
+      {"damage within the walk: decoded from the start", 200, s - 2, std::nullopt},
+      {"damage between the overlap and the target", 0, kTarget, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Bytes file;
+    for (size_t i = 0; i < 30; ++i) {
+      if (c.damageBefore && i == c.damageBefore) file = file + Bytes(100, 0x5A);
+      file = file + frame(i == s ? c.reach : 0, static_cast<uint8_t>(i + 1));
+    }
     RecordingCodecs codecs;
-    auto stream = openSoundStream(std::make_unique<SpanBytes>(*file), codecs);
-    ASSERT_TRUE(stream);
-    ASSERT_TRUE(stream->seek(sought));
+    auto stream = openSoundStream(std::make_unique<SpanBytes>(file), codecs);
+    ASSERT_TRUE(stream) << c.name;
+    const bool sought = stream->seek(kTarget * 576);  // past the decoder's delay of 3
+    ASSERT_EQ(sought, c.fedFrom.has_value()) << c.name;
+    if (!sought) continue;
     codecs.fed.clear();
     readAll(*stream, 500);  // (the stand-in codec gives a sample a byte, not a frame's)
-    const Bytes from = audioFrame(21 - CodecStream::kPreroll);
-    ASSERT_GE(codecs.fed.size(), from.size());
+    const Bytes from = frame(*c.fedFrom == s ? c.reach : 0, static_cast<uint8_t>(*c.fedFrom + 1));
+    ASSERT_GE(codecs.fed.size(), from.size()) << c.name;
     EXPECT_TRUE(std::equal(from.begin(), from.end(), codecs.fed.begin()))
-        << (file == &damaged ? "damaged" : "whole") << ": fed from the frame kPreroll before";
+        << c.name << ": fed from frame " << int{codecs.fed[5]} - 1;
   }
+  Bytes start;
+  for (size_t i = 0; i < 30; ++i) start = start + frame(i == 1 ? 200 : 0, 1);
   RecordingCodecs codecs;
-  auto stream = openSoundStream(std::make_unique<SpanBytes>(frames), codecs);
-  EXPECT_FALSE(stream->seek(5 * 1152)) << "near the start: read up to it";
+  auto stream = openSoundStream(std::make_unique<SpanBytes>(start), codecs);
+  EXPECT_FALSE(stream->seek(3 * 576)) << "a reach before the first frame: read up to it";
 }
 
 TEST(SoundFileStreams, WaveSamplesComeOutAsSigned16BitInAtMostTwoChannels) {
