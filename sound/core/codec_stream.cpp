@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <utility>
 
 namespace sound {
 
@@ -86,6 +87,7 @@ bool CodecStream::refillFrames() {
     const std::optional<uint32_t> length = frameAt(next_, false);
     if (!length) {  // damage: on from the next frame that is followed by another
       next_ = resync(next_ + 1);
+      resynced_ = true;
       continue;
     }
     if (input_.size() - held_ < *length) return false;
@@ -94,12 +96,39 @@ bool CodecStream::refillFrames() {
       next_ = plan_.end;  // unreadable from here: what came is the sound
       break;
     }
+    if (plan_.mpegFrames->layer == 3) recover(frame);
     std::memcpy(input_.data() + held_, frame.data(), frame.size());
     held_ += frame.size();
     next_ += frame.size();
+    ++framesFed_;
   }
   ahead_ = {};  // the frames are all read
   return true;
+}
+
+void CodecStream::recover(std::span<const uint8_t> frame) {
+  const MpegFrameHeader& first = *plan_.mpegFrames;
+  const uint64_t samples = first.samplesPerFrame;
+  if (std::exchange(resynced_, false)) {
+    // The frame at the new sync may be a false one, and those after it reach back into the
+    // damage for their main data: what they decode to is not played. The frame's own bytes
+    // are not counted on.
+    hushes_.push_back({framesFed_ * samples, kOpen});
+    recovering_ = Recovery{framesFed_, 0};
+    return;
+  }
+  if (!recovering_) return;
+  const auto header = parseMpegFrameHeader(frame, first.freeFormat ? first.frameBytes : 0);
+  const auto reach = header ? mainDataBegin(frame, *header) : std::nullopt;
+  const bool held = reach && *reach <= recovering_->mainBytes;
+  if (held || framesFed_ - recovering_->since > kMostFramesBack) {
+    // From here the frames decode from their own data; once the overlap has them too the
+    // sound is as the file has it.
+    hushes_.back().to = (framesFed_ + overlapFrames(first)) * samples;
+    recovering_.reset();
+    return;
+  }
+  recovering_->mainBytes += header ? mainDataSlotBytes(*header) : 0;
 }
 
 bool CodecStream::seekFrames(uint64_t frame) {
@@ -149,6 +178,10 @@ bool CodecStream::seekFrames(uint64_t frame) {
   pending_.clear();
   pendingAt_ = 0;
   roomFilled_ = false;
+  framesFed_ = decodedOut_ = 0;
+  hushes_.clear();
+  recovering_.reset();
+  resynced_ = false;
   // The frames before the target fill the codec's reservoir and overlap; what they decode
   // to goes.
   skipLeft_ = decoded - fed * first.samplesPerFrame;
@@ -216,7 +249,35 @@ void CodecStream::decodeMore() {
   if (last && ++drainSteps_ > kMostDrainSteps) ended_ = true;
 }
 
-void CodecStream::keep(const int16_t* samples, size_t frames) {
+void CodecStream::hush(int16_t* samples, size_t frames) {
+  const uint64_t begin = decodedOut_, end = decodedOut_ + frames;
+  decodedOut_ = end;
+  const uint16_t channels = mix_.inChannels();
+  const uint64_t fade = std::max<uint64_t>(plan_.sampleRate * kFadeMs / 1000, 1);
+  while (!hushes_.empty() && hushes_.front().to != kOpen && hushes_.front().to + fade <= begin) {
+    hushes_.pop_front();
+  }
+  for (const Hush& h : hushes_) {
+    // Faded out before it, silent within, faded in after it.
+    const uint64_t from = h.from > fade ? h.from - fade : 0;
+    const uint64_t to = h.to == kOpen ? kOpen : h.to + fade;
+    for (uint64_t at = std::max(begin, from); at < std::min(end, to); ++at) {
+      const uint64_t gain = at < h.from ? h.from - at : at < h.to ? 0 : at - h.to;
+      int16_t* frame = samples + (at - begin) * channels;
+      for (uint16_t c = 0; c < channels; ++c) {
+        frame[c] = static_cast<int16_t>(int64_t{frame[c]} * static_cast<int64_t>(gain) /
+                                        static_cast<int64_t>(fade));
+      }
+    }
+  }
+}
+
+void CodecStream::keep(int16_t* samples, size_t frames) {
+  if (!hushes_.empty()) {
+    hush(samples, frames);
+  } else {
+    decodedOut_ += frames;
+  }
   const size_t skipped = static_cast<size_t>(std::min<uint64_t>(skipLeft_, frames));
   skipLeft_ -= skipped;
   samples += skipped * mix_.inChannels();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,6 +49,8 @@ class CodecStream final : public PcmStream {
   // Layer III frames a seek walks back over at most, for the bit reservoir (511 bytes at
   // most) of a frame in a stream whose frames hold a few bytes of main data each.
   static constexpr size_t kMostFramesBack = 1024;
+  // After damage: the fade into the silence that stands for it and out of it.
+  static constexpr uint32_t kFadeMs = 4;
 
   CodecStream(std::unique_ptr<FileBytes> file, std::unique_ptr<Codec> converter,
                  CodecPlan plan);
@@ -75,7 +78,12 @@ class CodecStream final : public PcmStream {
   uint64_t resync(uint64_t from);
   // Up to `n` of the file's bytes at `at`, through the look-ahead.
   std::span<const uint8_t> bytesAt(uint64_t at, size_t n);
-  void keep(const int16_t* samples, size_t frames);
+  // Layer III after damage: the frames from the new sync on are not played until they decode
+  // from their own main data (and the overlap's frames did too).
+  void recover(std::span<const uint8_t> frame);
+  // The codec's output, muted and faded where damage was skipped.
+  void hush(int16_t* samples, size_t frames);
+  void keep(int16_t* samples, size_t frames);
   size_t pendingFrames() const { return (pending_.size() - pendingAt_) / mix_.outChannels(); }
 
   std::unique_ptr<FileBytes> file_;
@@ -92,6 +100,21 @@ class CodecStream final : public PcmStream {
   bool roomFilled_ = false; // the last step filled the output: let the codec give more first
   bool ended_ = false;
   int drainSteps_ = 0;      // after the last input: a codec that never runs dry is cut off
+
+  // Damage: the codec's output from `from` to `to` (its frames since its start) is silence.
+  static constexpr uint64_t kOpen = UINT64_MAX;
+  struct Hush {
+    uint64_t from, to;
+  };
+  struct Recovery {
+    uint64_t since;      // the frame at the new sync
+    uint64_t mainBytes;  // of main data in the frames after it
+  };
+  std::deque<Hush> hushes_;
+  std::optional<Recovery> recovering_;
+  bool resynced_ = false;    // the next frame fed is the first after damage
+  uint64_t framesFed_ = 0;   // to this codec
+  uint64_t decodedOut_ = 0;  // frames this codec gave, skipped ones included
 
   std::vector<int16_t> room_;     // the converter's output
   std::vector<int16_t> pending_;  // decoded, mixed, not yet read

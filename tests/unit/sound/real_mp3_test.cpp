@@ -62,6 +62,12 @@ int largestDifference(const Samples& a, const Samples& b, size_t from) {
   return largest;
 }
 
+int peak(const Samples& s, size_t from = 0) {
+  int largest = 0;
+  for (size_t i = from; i < s.size(); ++i) largest = std::max(largest, std::abs(int{s[i]}));
+  return largest;
+}
+
 // Within the codec's rounding: the same frames decoded from the same state.
 constexpr int kRounding = 1;
 
@@ -89,6 +95,82 @@ TEST(RealMp3, ASeekHandsOverToWhatAStraightDecodeGivesThere) {
       EXPECT_LE(largestDifference(rest, expected, 0), kRounding)
           << name << " from frame " << target << " of " << frames;
     }
+  }
+}
+
+// Random bytes over `length` bytes at `at`, as a damaged stretch holds.
+Bytes damaged(Bytes file, size_t at, size_t length, uint32_t seed) {
+  for (size_t i = at; i < at + length && i < file.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    file[i] = static_cast<uint8_t>(seed >> 16);
+  }
+  return file;
+}
+
+TEST(RealMp3, PlayingResumesAfterDamageWithoutACrackAndThenSampleForSample) {
+  const struct {
+    const char* name;
+    const char* encoding;
+    bool falseHeader;  // the damage ends in a frame header whose frame reaches the next real one
+    // Seconds from the damage until the frames decode from their own main data again (the
+    // reservoir's reach: 7 frames at 32 kbit/s, 39 at 8 kbit/s 22.05 kHz stereo).
+    double recovered;
+  } cases[] = {
+      {"128 kbit/s, random bytes", "cbr128-44k-stereo", false, 0.15},
+      {"32 kbit/s, random bytes", "cbr32-44k-stereo", false, 0.3},
+      {"VBR, random bytes", "vbr-v9-44k-stereo", false, 0.3},
+      {"128 kbit/s, a false header", "cbr128-44k-stereo", true, 0.15},
+      {"8 kbit/s 22.05 kHz, a false header", "cbr8-22k-stereo", true, 1.2},
+  };
+  for (const auto& c : cases) {
+    const Bytes clean = encoding(c.encoding);
+    const auto cleanStream = open(clean);
+    ASSERT_TRUE(cleanStream) << c.name;
+    const PcmFormat format = cleanStream->format();
+    const Samples heard = readAll(*cleanStream);
+    const size_t at = clean.size() / 2, length = std::min<size_t>(1500, clean.size() / 8);
+    Bytes file = damaged(clean, at, length, 2024);
+    if (c.falseHeader) {
+      // The header of the first real frame after the damage, copied to one frame before it:
+      // the damage's last frame looks whole and followed by another.
+      const auto stream = findMpegStream(std::span(clean).subspan(0, 4096));
+      ASSERT_TRUE(stream) << c.name;
+      size_t next = at + length;
+      while (!(clean[next] == stream->headerBytes[0] && clean[next + 1] == stream->headerBytes[1] &&
+               parseMpegFrameHeader(std::span(clean).subspan(next), stream->header.freeFormat
+                                                                          ? stream->header.frameBytes
+                                                                          : 0))) {
+        ++next;
+      }
+      const auto header = parseMpegFrameHeader(std::span(clean).subspan(next));
+      ASSERT_TRUE(header) << c.name;
+      const size_t falseAt = next - header->frameBytes;
+      ASSERT_GT(falseAt, at) << c.name;
+      std::copy(clean.begin() + static_cast<ptrdiff_t>(next),
+                clean.begin() + static_cast<ptrdiff_t>(next + 4),
+                file.begin() + static_cast<ptrdiff_t>(falseAt));
+    }
+    const auto stream = open(file);
+    ASSERT_TRUE(stream) << c.name;
+    const Samples out = readAll(*stream);
+    ASSERT_LT(out.size(), heard.size()) << c.name << ": the damaged frames are skipped";
+    const int level = peak(heard);
+    EXPECT_LE(peak(out), level * 11 / 10) << c.name << ": no crack above the sound's own level "
+                                          << level;
+    // Up to the damage, and from a few frames after it on, the file's samples as a straight
+    // decode of the whole file gives them.
+    size_t before = 0, same = 0;
+    while (before < out.size() && std::abs(int{out[before]} - int{heard[before]}) <= kRounding) {
+      ++before;
+    }
+    while (same < out.size() && std::abs(int{out[out.size() - 1 - same]} -
+                                         int{heard[heard.size() - 1 - same]}) <= kRounding) {
+      ++same;
+    }
+    const double seconds = double(out.size() - same - std::min(before, out.size() - same)) /
+                           format.channels / format.sampleRate;
+    EXPECT_LT(seconds, c.recovered) << c.name << ": not as the file has it for " << seconds
+                             << " s from the damage on";
   }
 }
 
