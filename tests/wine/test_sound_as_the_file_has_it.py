@@ -1,7 +1,8 @@
 """The sound heard as the file has it, checked by the continuity of the whole play
 (harness/continuity.py): a quiet lead at -45 dBFS is heard before the sweep that follows it;
-a click after digital silence is heard at once; a 2 s MP3 with 4 KB of random bytes in its
-middle plays on past them; WAV files of every layout (samples of size 0, as some recorders
+a 16 kbit/s MP3, whose bit reservoir reaches far back, heard whole across the hand-over from
+the kept start; a click after digital silence is heard at once; a 2 s MP3 with 4 KB of
+random bytes in its middle plays on past them, without a crack where it resumes; WAV files of every layout (samples of size 0, as some recorders
 leave them, or past the end; the format after the samples) are heard whole through the
 program's own decoder, with memory flat."""
 import struct
@@ -97,6 +98,25 @@ class AsTheFileHasIt(cont.ContinuityCase):
         finally:
             self.stop_program(program)
 
+    def test_a_low_bitrate_mp3_is_heard_whole_across_the_hand_over(self):
+        # Free format at 16 kbit/s, 48 kHz: a frame's main data begins up to 36 frames before
+        # it, so the stream past the kept start decodes from that far back. Heard against the
+        # file decoded straight through, at every knock.
+        folder = self.temp_folder()
+        wav = cont.sweep_wav(folder / "sweep.wav", 3.0)
+        sound = folder / "low.mp3"
+        subprocess.run(["lame", "--quiet", "--freeformat", "-b", "16", "--resample", "48",
+                        str(wav), str(sound)], check=True, capture_output=True)
+        samples = cont.decoded(self.bench, sound)
+        program, window = self.start_playing(sound)
+        try:
+            for knock_name in ("first knock", "later knock"):
+                result = self.knock_and_check(window, samples, 3.0)
+                report(f"16 kbit/s free format, {knock_name}", result)
+                self.assertTrue(result.continuous, f"{knock_name}: {result}")
+        finally:
+            self.stop_program(program)
+
     def test_a_click_after_digital_silence_is_heard_at_once(self):
         folder = self.temp_folder()
         silence = folder / "silence.wav"
@@ -135,7 +155,14 @@ class AsTheFileHasIt(cont.ContinuityCase):
         after = cont.check(capture, samples, offset=offset, start=after_at)
         report("damaged MP3, before the damage", before)
         report("damaged MP3, after it", after)
+        loudest = max(map(abs, capture))
+        report("damaged MP3, loudest sample", loudest)
         self.assertTrue(after.continuous, f"the rest: {after}")
+        # Whole frames skipped: the rest is heard earlier by a whole number of them.
+        self.assertEqual((after.offset - before.offset) % 1152, 0,
+                         f"moved by {after.offset - before.offset} frames")
+        # Where playing resumes nothing is louder than the sweep itself (half scale).
+        self.assertLess(loudest, 32767 * 0.6, f"a crack at {loudest}")
         heard = (before.first_bad_at or 2.0) + (2.0 - after_at / RATE)
         self.assertGreaterEqual(heard, 1.5, f"heard {heard:.2f} s: {before}")
 
