@@ -25,6 +25,8 @@ CodecStream::CodecStream(std::unique_ptr<FileBytes> file,
 
 PcmFormat CodecStream::format() const { return {plan_.sampleRate, mix_.outChannels()}; }
 
+bool CodecStream::more() const { return search_.has_value() && !ended_; }
+
 namespace {
 
 // The file's bytes an MPEG stream reads ahead: a few of its longest frames.
@@ -72,21 +74,36 @@ std::optional<uint32_t> CodecStream::frameAt(uint64_t at, bool followed) {
   return header->frameBytes;
 }
 
-uint64_t CodecStream::resync(uint64_t from) {
-  for (uint64_t at = from; at + 4 <= plan_.end; ++at) {
+std::optional<uint64_t> CodecStream::resync(uint64_t from, uint64_t to) {
+  to = std::min(to, plan_.end);
+  for (uint64_t at = from; at < to && at + 4 <= plan_.end; ++at) {
     const auto b = bytesAt(at, 4);
-    if (b.size() < 4) break;  // unreadable from here
+    if (b.size() < 4) return plan_.end;  // unreadable from here
     if (b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && frameAt(at, true)) return at;
   }
-  return plan_.end;
+  if (to >= plan_.end) return plan_.end;
+  return std::nullopt;
 }
 
 bool CodecStream::refillFrames() {
   while (next_ < plan_.end) {
     // In step, a frame where the last one ends; after damage, one followed by another.
-    const std::optional<uint32_t> length = frameAt(next_, false);
+    const std::optional<uint32_t> length = search_ ? std::nullopt : frameAt(next_, false);
     if (!length) {  // damage: on from the next frame that is followed by another
-      next_ = resync(next_ + 1);
+      if (!search_) search_ = Search{next_, next_ + 1};
+      // A piece of the search at a time; a file with no frame for long has ended.
+      const uint64_t stop = search_->damageAt + kMostSearchBytes;
+      const uint64_t to = std::min(search_->at + kSearchStepBytes, stop);
+      if (const std::optional<uint64_t> found = resync(search_->at, to)) {
+        next_ = *found;
+      } else if (to >= stop) {
+        next_ = plan_.end;
+      } else {
+        search_->at = to;
+        searchStepped_ = true;
+        return false;
+      }
+      search_.reset();
       resynced_ = true;
       continue;
     }
@@ -152,7 +169,7 @@ bool CodecStream::seekFrames(uint64_t frame) {
       ++walked;
     } else {
       since.clear();
-      at = resync(at + 1);
+      at = resync(at + 1, at + 1 + kMostSearchBytes).value_or(plan_.end);
     }
   }
   if (walked <= target) return false;  // the target is past the end: read up to it
@@ -179,6 +196,7 @@ bool CodecStream::seekFrames(uint64_t frame) {
   pendingAt_ = 0;
   roomFilled_ = false;
   framesFed_ = decodedOut_ = 0;
+  search_.reset();
   hushes_.clear();
   recovering_.reset();
   resynced_ = false;
@@ -311,6 +329,8 @@ size_t CodecStream::read(int16_t* out, size_t maxFrames) {
     if (usable == 0) {
       if (ended_) break;
       decodeMore();
+      // A search past damage is done a piece at a time: read() gives what it has.
+      if (std::exchange(searchStepped_, false)) break;
       continue;
     }
     const size_t n = std::min(usable, maxFrames - written);

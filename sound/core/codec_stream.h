@@ -49,6 +49,10 @@ class CodecStream final : public PcmStream {
   // Layer III frames a seek walks back over at most, for the bit reservoir (511 bytes at
   // most) of a frame in a stream whose frames hold a few bytes of main data each.
   static constexpr size_t kMostFramesBack = 1024;
+  // A search for the next frame past damage: the bytes looked at per read() at most (a few
+  // ms), and how far it goes before the file is taken to have ended.
+  static constexpr uint64_t kSearchStepBytes = 256 * 1024;
+  static constexpr uint64_t kMostSearchBytes = 8 * 1024 * 1024;
   // After damage: the fade into the silence that stands for it and out of it.
   static constexpr uint32_t kFadeMs = 4;
 
@@ -57,6 +61,7 @@ class CodecStream final : public PcmStream {
   PcmFormat format() const override;
   size_t read(int16_t* out, size_t maxFrames) override;
   bool seek(uint64_t frame) override;
+  bool more() const override;
 
  private:
   // One step of the converter; ended_ once it is drained (or failed).
@@ -74,8 +79,9 @@ class CodecStream final : public PcmStream {
   std::optional<uint32_t> frameAt(uint64_t at, bool followed);
   // The header of the frame of the stream at `at`, whole in the file.
   std::optional<MpegFrameHeader> headerAt(uint64_t at);
-  // The next frame of the stream at or after `from`; the end when there is none.
-  uint64_t resync(uint64_t from);
+  // The next frame of the stream from `from` on, looked for up to `to`; the end when there is
+  // none before the end, nothing when there is none before `to`.
+  std::optional<uint64_t> resync(uint64_t from, uint64_t to);
   // Up to `n` of the file's bytes at `at`, through the look-ahead.
   std::span<const uint8_t> bytesAt(uint64_t at, size_t n);
   // Layer III after damage: the frames from the new sync on are not played until they decode
@@ -113,6 +119,11 @@ class CodecStream final : public PcmStream {
   std::deque<Hush> hushes_;
   std::optional<Recovery> recovering_;
   bool resynced_ = false;    // the next frame fed is the first after damage
+  struct Search {
+    uint64_t damageAt, at;  // where the damage began, where the search goes on
+  };
+  std::optional<Search> search_;
+  bool searchStepped_ = false;  // a piece of the search was done in this step
   uint64_t framesFed_ = 0;   // to this codec
   uint64_t decodedOut_ = 0;  // frames this codec gave, skipped ones included
 

@@ -42,7 +42,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<int16_t> piece(2205 * channels);
     for (;;) {
       const size_t n = opened.stream->read(piece.data(), 2205);
-      if (n == 0) break;
+      if (n == 0 && !opened.stream->more()) break;
       if (contend && deleted < 0) {
         winapi::UniqueKernelHandle writer(winapi::fileHandle(CreateFileW(
             argv[1], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

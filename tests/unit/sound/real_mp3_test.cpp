@@ -38,7 +38,7 @@ Bytes encoding(const std::string& name) {
 Samples readAll(PcmStream& s, size_t piece = 2205) {
   Samples all;
   Samples buffer(piece * s.format().channels);
-  while (const size_t n = s.read(buffer.data(), piece)) {
+  for (size_t n; (n = s.read(buffer.data(), piece)) || s.more();) {
     all.insert(all.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(n * s.format().channels));
   }
   return all;

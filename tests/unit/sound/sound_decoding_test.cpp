@@ -60,7 +60,7 @@ class HoldingCodec final : public Codec {
   std::deque<int16_t> held_;
 };
 
-// A file that counts how far it was read.
+// A file that counts how far it was read, and how much.
 class CountingBytes final : public FileBytes {
  public:
   explicit CountingBytes(Bytes bytes) : bytes_(std::move(bytes)) {}
@@ -68,9 +68,11 @@ class CountingBytes final : public FileBytes {
   size_t readAt(uint64_t offset, std::span<uint8_t> out) override {
     const size_t n = SpanBytes(bytes_).readAt(offset, out);
     *farthest = std::max<uint64_t>(*farthest, offset + n);
+    *total += n;
     return n;
   }
   std::shared_ptr<uint64_t> farthest = std::make_shared<uint64_t>(0);
+  std::shared_ptr<uint64_t> total = std::make_shared<uint64_t>(0);
 
  private:
   Bytes bytes_;
@@ -90,7 +92,7 @@ Samples readAll(PcmStream& s, size_t piece) {
   for (;;) {
     const size_t n = s.read(buffer.data(), piece);
     EXPECT_LE(n, piece);
-    if (n == 0) break;
+    if (n == 0 && !s.more()) break;
     all.insert(all.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(n * s.format().channels));
   }
   return all;
@@ -503,6 +505,53 @@ TEST(SoundFileStreams, AnMpegFileFeedsItsFramesBetweenTheTagsThenASilentFrame) {
     EXPECT_TRUE(codecs.fed == c.audio + c.silent) << c.name << ": fed " << codecs.fed.size();
     const uint64_t fed = c.audio.size() + c.silent.size();
     EXPECT_EQ(out.size(), fed > c.cut ? fed - c.cut : 0) << c.name;
+  }
+}
+
+// Junk after damage is searched a piece at a time, each read() short while the search goes
+// on, and a file with no further frame in kMostSearchBytes has ended there.
+TEST(SoundFileStreams, TheSearchPastDamageGoesAPieceAtATimeAndEndsAfterItsLongest) {
+  Bytes frames;
+  for (uint8_t fill = 1; fill <= 5; ++fill) frames = frames + audioFrame(fill);
+  const auto junk = [](size_t n) {
+    Bytes b(n);
+    uint32_t seed = 777;
+    for (uint8_t& x : b) x = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    return b;
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+    size_t framesHeard;  // of the five, fed again after the junk
+  } cases[] = {
+      {"50 MiB of junk after five frames: ended", frames + junk(50u << 20), 5},
+      {"3 MiB of junk, then five frames more", frames + junk(3u << 20) + frames, 10},
+  };
+  for (const auto& c : cases) {
+    auto file = std::make_unique<CountingBytes>(c.file);
+    const auto total = file->total;
+    RecordingCodecs codecs;
+    auto stream = openSoundStream(std::move(file), codecs);
+    ASSERT_TRUE(stream) << c.name;
+    const uint64_t opening = *total;
+    std::vector<int16_t> piece(4096);
+    int shortReads = 0;
+    uint64_t longestStep = 0;
+    for (;;) {
+      const uint64_t before = *total;
+      const size_t n = stream->read(piece.data(), piece.size());
+      longestStep = std::max(longestStep, *total - before);
+      if (n < piece.size() && stream->more()) ++shortReads;
+      if (n == 0 && !stream->more()) break;
+    }
+    EXPECT_LE(longestStep, CodecStream::kSearchStepBytes + 64 * 1024)
+        << c.name << ": the file's bytes looked at in one read()";
+    EXPECT_GE(shortReads, 10) << c.name;
+    // (what the look-ahead reads again besides)
+    EXPECT_LE(*total - opening,
+              std::min<uint64_t>(c.file.size(), 5 * 417 + CodecStream::kMostSearchBytes) + 64 * 1024)
+        << c.name << ": no further than the longest search";
+    EXPECT_EQ(codecs.fed.size(), c.framesHeard * 417 + 417) << c.name << ": the frames, then the silent one";
   }
 }
 
