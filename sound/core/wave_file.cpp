@@ -43,10 +43,10 @@ bool chunkStartsAt(std::span<const uint8_t> tail, size_t at) {
   const auto ends = [&](size_t p) {
     return p + 8 <= tail.size() && uint64_t{le32(tail.data() + p + 4)} <= tail.size() - p - 8;
   };
-  if (!printableId(tail.data() + at) || !ends(at)) return false;
+  if (!ends(at) || !printableId(tail.data() + at)) return false;
   if (knownId(tail.data() + at)) return true;
   for (int n = 0; n < kMostChainedChunks; ++n) {
-    if (!printableId(tail.data() + at) || !ends(at)) return false;
+    if (!ends(at) || !printableId(tail.data() + at)) return false;
     const uint64_t next = at + 8 + uint64_t{le32(tail.data() + at + 4)};
     if (next + (next & 1) >= tail.size()) return true;  // its end (and its pad byte) the file's
     at = static_cast<size_t>(next + (next & 1));

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t n = 1; pcm.samples.size() < (size_t{1} << 22);) {
       const size_t frames = sound->read(piece.data(), n);
       if (frames > n) __builtin_trap();
-      if (frames == 0) break;
+      if (frames == 0 && !sound->more()) break;  // (a search past damage goes on)
       pcm.samples.insert(pcm.samples.end(), piece.begin(), piece.begin() + frames * format.channels);
       n = n % 997 + 1;
     }

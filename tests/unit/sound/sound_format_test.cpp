@@ -311,6 +311,9 @@ TEST(WaveFile, SamplesOfUnknownSizeEndAtTheChunkAfterThem) {
       {"size 0, printable bytes in the samples that lead nowhere",
        riff(stereo + chunk("data", Bytes(100, 0x81) + text("abcd") + le32(8) + Bytes(292, 0x81), 0)), 400},
       {"size 0, then fmt", riff(chunk("data", samples, 0) + stereo), 400},
+      {"size 0, a printable chunk leading to 2 bytes before the end: samples",
+       riff(stereo + chunk("data", samples, 0) + text("zzzz") + le32(6) + Bytes(6, 0x41) + Bytes(2, 0x41)),
+       416},
   };
   for (const auto& c : cases) {
     SpanBytes bytes(c.file);

@@ -285,6 +285,20 @@ def wait_play(bench, from_byte, source, timeout, start=None, settle=1.5):
     return read_capture(bench, from_byte)
 
 
+def capture_once_still(bench, from_byte, quiet=1.0, timeout=20):
+    """The capture from `from_byte` once it has stopped growing for `quiet` seconds: the
+    device has closed after the sound."""
+    state = {"size": -1, "since": 0.0}
+
+    def still():
+        size = capture_bytes(bench)
+        if size != state["size"]:
+            state.update(size=size, since=time.monotonic())
+        return size > from_byte and time.monotonic() - state["since"] >= quiet
+    bench.wait_until(still, timeout=timeout, interval=0.1, what="the device closed")
+    return read_capture(bench, from_byte)
+
+
 class ContinuityCase(sc.RecorderProgramCase):
     """Plays of a program on the recorder, each checked for continuity. `env`: the
     program's environment (the device forced, say)."""
