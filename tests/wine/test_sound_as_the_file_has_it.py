@@ -1,10 +1,11 @@
 """The sound heard as the file has it, checked by the continuity of the whole play
 (harness/continuity.py): a quiet lead at -45 dBFS is heard before the sweep that follows it;
 a 16 kbit/s MP3, whose bit reservoir reaches far back, heard whole across the hand-over from
-the kept start; a click after digital silence is heard at once; a 2 s MP3 with 4 KB of
-random bytes in its middle plays on past them, without a crack where it resumes; WAV files of every layout (samples of size 0, as some recorders
-leave them, or past the end; the format after the samples) are heard whole through the
-program's own decoder, with memory flat, and such samples end at a chunk after them."""
+the kept start; a click after digital silence is heard at once; a 2 s MP3 with 4 KB or
+1 MiB of random bytes in its middle plays on past them, without a crack where it resumes;
+WAV files of every layout (samples of size 0, as some recorders leave them, or past the
+end; the format after the samples) are heard whole through the program's own decoder, with
+memory flat, and such samples end at a chunk after them."""
 import struct
 import subprocess
 import sys
@@ -39,6 +40,15 @@ def mono_wav(path, samples, spelling):
 
 # What a writer puts after the samples (ffmpeg's encoder name), bytes that are loud as samples.
 INFO_CHUNK = b"LIST" + struct.pack("<I", 26) + b"INFOISFT" + struct.pack("<I", 14) + b"Lavf58.76.100\0"
+
+
+def random_bytes(n, seed=2024):
+    """Random bytes, as a damaged stretch holds."""
+    out = bytearray(n)
+    for i in range(n):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        out[i] = seed >> 16 & 0xFF
+    return bytes(out)
 
 
 def wav_layout(source_wav, path, layout):
@@ -141,34 +151,39 @@ class AsTheFileHasIt(cont.ContinuityCase):
     def test_an_mp3_with_a_damaged_middle_plays_on_past_it(self):
         folder = self.temp_folder()
         wav = cont.sweep_wav(folder / "sweep.wav", 2.0)
-        sound = cont.mp3_of(wav, folder / "sweep.mp3")
-        data = bytearray(sound.read_bytes())
-        middle = len(data) // 2
-        seed = 2024
-        for i in range(4096):  # random bytes, as a damaged stretch holds
-            seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
-            data[middle + i] = seed >> 16 & 0xFF
-        sound.write_bytes(bytes(data))
         samples = cont.read_wav(wav)
-        capture = self.play_once(sound, samples, 2.0)
-        before = cont.check(capture, samples)
-        # The damage is about 0.17 s of sound at 192 kbit/s from 1.0 s: what follows 1.4 s
-        # is heard at an offset of its own.
-        after_at = int(1.4 * RATE)
-        offset = cont.find_head(capture, samples, start=after_at)
-        after = cont.check(capture, samples, offset=offset, start=after_at)
-        report("damaged MP3, before the damage", before)
-        report("damaged MP3, after it", after)
-        loudest = max(map(abs, capture))
-        report("damaged MP3, loudest sample", loudest)
-        self.assertTrue(after.continuous, f"the rest: {after}")
-        # Whole frames skipped: the rest is heard earlier by a whole number of them.
-        self.assertEqual((after.offset - before.offset) % 1152, 0,
-                         f"moved by {after.offset - before.offset} frames")
-        # Where playing resumes nothing is louder than the sweep itself (half scale).
-        self.assertLess(loudest, 32767 * 0.6, f"a crack at {loudest}")
-        heard = (before.first_bad_at or 2.0) + (2.0 - after_at / RATE)
-        self.assertGreaterEqual(heard, 1.5, f"heard {heard:.2f} s: {before}")
+        clean = cont.mp3_of(wav, folder / "sweep.mp3").read_bytes()
+        middle = len(clean) // 2
+        cases = [  # name, the file
+            # About 0.17 s of sound at 192 kbit/s from 1.0 s.
+            ("4 KB of random bytes over its middle",
+             clean[:middle] + random_bytes(4096) + clean[middle + 4096:]),
+            # Searched past a piece at a time, between the device's events.
+            ("1 MiB of random bytes in its middle",
+             clean[:middle] + random_bytes(1 << 20) + clean[middle:]),
+        ]
+        for name, data in cases:
+            with self.subTest(name):
+                sound = folder / "damaged.mp3"
+                sound.write_bytes(data)
+                capture = self.play_once(sound, samples, 2.0)
+                before = cont.check(capture, samples)
+                # What follows 1.4 s is heard at an offset of its own.
+                after_at = int(1.4 * RATE)
+                offset = cont.find_head(capture, samples, start=after_at)
+                after = cont.check(capture, samples, offset=offset, start=after_at)
+                loudest = max(map(abs, capture))
+                report(f"{name}, before the damage", before)
+                report(f"{name}, after it", after)
+                report(f"{name}, loudest sample", loudest)
+                self.assertTrue(after.continuous, f"the rest: {after}")
+                # Whole frames skipped: the rest is heard earlier by a whole number of them.
+                self.assertEqual((after.offset - before.offset) % 1152, 0,
+                                 f"moved by {after.offset - before.offset} frames")
+                # Where playing resumes nothing is louder than the sweep itself (half scale).
+                self.assertLess(loudest, 32767 * 0.6, f"a crack at {loudest}")
+                heard = (before.first_bad_at or 2.0) + (2.0 - after_at / RATE)
+                self.assertGreaterEqual(heard, 1.5, f"heard {heard:.2f} s: {before}")
 
     def test_samples_of_unknown_size_end_at_the_chunk_after_them(self):
         folder = self.temp_folder()
