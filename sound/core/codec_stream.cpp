@@ -49,13 +49,16 @@ std::span<const uint8_t> CodecStream::bytesAt(uint64_t at, size_t n) {
   return std::span<const uint8_t>(ahead_).subspan(from, std::min(n, ahead_.size() - from));
 }
 
-std::optional<MpegFrameHeader> CodecStream::headerAt(uint64_t at) {
-  const MpegFrameHeader& first = *plan_.mpegFrames;
+uint32_t CodecStream::freeFrameBytes() const {
   // A free-format stream's frames are all as long as its first (less its padding).
-  const uint32_t freeBytes =
-      first.freeFormat ? first.frameBytes - (first.padding ? (first.layer == 1 ? 4 : 1) : 0) : 0;
-  const auto header = parseMpegFrameHeader(bytesAt(at, 4), freeBytes);
-  if (!header || !sameStream(*header, first) || at + header->frameBytes > plan_.end) {
+  const MpegFrameHeader& first = *plan_.mpegFrames;
+  return first.freeFormat ? first.frameBytes - (first.padding ? (first.layer == 1 ? 4 : 1) : 0)
+                          : 0;
+}
+
+std::optional<MpegFrameHeader> CodecStream::headerAt(uint64_t at) {
+  const auto header = parseMpegFrameHeader(bytesAt(at, 4), freeFrameBytes());
+  if (!header || !sameStream(*header, *plan_.mpegFrames) || at + header->frameBytes > plan_.end) {
     return std::nullopt;  // no frame of the stream, or one cut short
   }
   return header;
@@ -66,11 +69,8 @@ std::optional<uint32_t> CodecStream::frameAt(uint64_t at, bool followed) {
   if (!header) return std::nullopt;
   const uint64_t next = at + header->frameBytes;
   if (!followed || next == plan_.end) return header->frameBytes;
-  const MpegFrameHeader& first = *plan_.mpegFrames;
-  const uint32_t freeBytes =
-      first.freeFormat ? first.frameBytes - (first.padding ? (first.layer == 1 ? 4 : 1) : 0) : 0;
-  const auto following = parseMpegFrameHeader(bytesAt(next, 4), freeBytes);
-  if (!following || !sameStream(*following, first)) return std::nullopt;
+  const auto following = parseMpegFrameHeader(bytesAt(next, 4), freeFrameBytes());
+  if (!following || !sameStream(*following, *plan_.mpegFrames)) return std::nullopt;
   return header->frameBytes;
 }
 
@@ -129,13 +129,13 @@ void CodecStream::recover(std::span<const uint8_t> frame) {
   if (std::exchange(resynced_, false)) {
     // The frame at the new sync may be a false one, and those after it reach back into the
     // damage for their main data: what they decode to is not played. The frame's own bytes
-    // are not counted on.
-    hushes_.push_back({framesFed_ * samples, kOpen});
+    // are not counted on. (Damage again before that: the silence goes on.)
+    if (!recovering_) hushes_.push_back({framesFed_ * samples, kOpen});
     recovering_ = Recovery{framesFed_, 0};
     return;
   }
   if (!recovering_) return;
-  const auto header = parseMpegFrameHeader(frame, first.freeFormat ? first.frameBytes : 0);
+  const auto header = parseMpegFrameHeader(frame, freeFrameBytes());
   const auto reach = header ? mainDataBegin(frame, *header) : std::nullopt;
   const bool held = reach && *reach <= recovering_->mainBytes;
   if (held || framesFed_ - recovering_->since > kMostFramesBack) {
@@ -269,7 +269,6 @@ void CodecStream::decodeMore() {
 
 void CodecStream::hush(int16_t* samples, size_t frames) {
   const uint64_t begin = decodedOut_, end = decodedOut_ + frames;
-  decodedOut_ = end;
   const uint16_t channels = mix_.inChannels();
   const uint64_t fade = std::max<uint64_t>(plan_.sampleRate * kFadeMs / 1000, 1);
   while (!hushes_.empty() && hushes_.front().to != kOpen && hushes_.front().to + fade <= begin) {
@@ -291,11 +290,8 @@ void CodecStream::hush(int16_t* samples, size_t frames) {
 }
 
 void CodecStream::keep(int16_t* samples, size_t frames) {
-  if (!hushes_.empty()) {
-    hush(samples, frames);
-  } else {
-    decodedOut_ += frames;
-  }
+  if (!hushes_.empty()) hush(samples, frames);
+  decodedOut_ += frames;
   const size_t skipped = static_cast<size_t>(std::min<uint64_t>(skipLeft_, frames));
   skipLeft_ -= skipped;
   samples += skipped * mix_.inChannels();

@@ -77,6 +77,8 @@ class CodecStream final : public PcmStream {
   // The length of the frame of the stream at `at`, whole in the file; `followed`: only
   // when another frame of the stream follows it (or the end).
   std::optional<uint32_t> frameAt(uint64_t at, bool followed);
+  // A free-format stream's frame length less padding (0 for the others), to read headers by.
+  uint32_t freeFrameBytes() const;
   // The header of the frame of the stream at `at`, whole in the file.
   std::optional<MpegFrameHeader> headerAt(uint64_t at);
   // The next frame of the stream from `from` on, looked for up to `to`; the end when there is

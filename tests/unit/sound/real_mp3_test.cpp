@@ -115,12 +115,15 @@ TEST(RealMp3, PlayingResumesAfterDamageWithoutACrackAndThenSampleForSample) {
     // Seconds from the damage until the frames decode from their own main data again (the
     // reservoir's reach: 7 frames at 32 kbit/s, 39 at 8 kbit/s 22.05 kHz stereo).
     double recovered;
+    bool again = false;  // more damage two frames after the new sync, while it recovers
   } cases[] = {
       {"128 kbit/s, random bytes", "cbr128-44k-stereo", false, 0.15},
       {"32 kbit/s, random bytes", "cbr32-44k-stereo", false, 0.3},
       {"VBR, random bytes", "vbr-v9-44k-stereo", false, 0.3},
       {"128 kbit/s, a false header", "cbr128-44k-stereo", true, 0.15},
       {"8 kbit/s 22.05 kHz, a false header", "cbr8-22k-stereo", true, 1.2},
+      {"128 kbit/s, damage again two frames after the new sync", "cbr128-44k-stereo", false, 0.2,
+       true},
   };
   for (const auto& c : cases) {
     const Bytes clean = encoding(c.encoding);
@@ -130,25 +133,31 @@ TEST(RealMp3, PlayingResumesAfterDamageWithoutACrackAndThenSampleForSample) {
     const Samples heard = readAll(*cleanStream);
     const size_t at = clean.size() / 2, length = std::min<size_t>(1500, clean.size() / 8);
     Bytes file = damaged(clean, at, length, 2024);
+    // The first real frame after the damage.
+    const auto first = findMpegStream(std::span(clean).subspan(0, 4096));
+    ASSERT_TRUE(first) << c.name;
+    const uint32_t freeBytes = first->header.freeFormat ? first->header.frameBytes : 0;
+    size_t next = at + length;
+    while (!(clean[next] == first->headerBytes[0] && clean[next + 1] == first->headerBytes[1] &&
+             parseMpegFrameHeader(std::span(clean).subspan(next), freeBytes))) {
+      ++next;
+    }
+    const auto header = parseMpegFrameHeader(std::span(clean).subspan(next), freeBytes);
+    ASSERT_TRUE(header) << c.name;
     if (c.falseHeader) {
-      // The header of the first real frame after the damage, copied to one frame before it:
-      // the damage's last frame looks whole and followed by another.
-      const auto stream = findMpegStream(std::span(clean).subspan(0, 4096));
-      ASSERT_TRUE(stream) << c.name;
-      size_t next = at + length;
-      while (!(clean[next] == stream->headerBytes[0] && clean[next + 1] == stream->headerBytes[1] &&
-               parseMpegFrameHeader(std::span(clean).subspan(next), stream->header.freeFormat
-                                                                          ? stream->header.frameBytes
-                                                                          : 0))) {
-        ++next;
-      }
-      const auto header = parseMpegFrameHeader(std::span(clean).subspan(next));
-      ASSERT_TRUE(header) << c.name;
+      // Its header copied to one frame before it: the damage's last frame looks whole and
+      // followed by another.
       const size_t falseAt = next - header->frameBytes;
       ASSERT_GT(falseAt, at) << c.name;
       std::copy(clean.begin() + static_cast<ptrdiff_t>(next),
                 clean.begin() + static_cast<ptrdiff_t>(next + 4),
                 file.begin() + static_cast<ptrdiff_t>(falseAt));
+    }
+    if (c.again) {  // the header two frames after it, and what follows
+      const size_t second = next + header->frameBytes;
+      const auto secondHeader = parseMpegFrameHeader(std::span(clean).subspan(second), freeBytes);
+      ASSERT_TRUE(secondHeader) << c.name;
+      file = damaged(file, second + secondHeader->frameBytes, 300, 99);
     }
     const auto stream = open(file);
     ASSERT_TRUE(stream) << c.name;
