@@ -195,7 +195,10 @@ class AsTheFileHasIt(cont.ContinuityCase):
                 try:
                     from_byte = cont.capture_bytes(self.bench)
                     knock(self.bench, window)
-                    capture = cont.capture_once_still(self.bench, from_byte)
+                    played = cont.wait_play(self.bench, from_byte, samples, timeout=15)
+                    # What follows the sound is in once the device has closed after it.
+                    capture = cont.capture_once_closed(self.bench, from_byte,
+                                                       from_byte + 2 * len(played))
                 finally:
                     self.stop_program(program)
                 result = cont.check(capture, samples)

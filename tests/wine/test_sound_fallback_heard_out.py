@@ -109,7 +109,7 @@ class FallbackHeardOut(cont.ContinuityCase):
             before = counts(program.popen.pid)
             from_byte = cont.capture_bytes(self.bench)
             knock(self.bench, window)
-            capture = cont.capture_once_still(self.bench, from_byte)
+            capture = cont.capture_once_closed(self.bench, from_byte, from_byte + 1)
             heard = heard_to(capture, samples)
             open_after = (cont.frames(capture) - last_audible_frame(capture)) / cont.RATE
             limit = {k: before[k] + max(bare_left[k], 0) for k in before}

@@ -285,17 +285,11 @@ def wait_play(bench, from_byte, source, timeout, start=None, settle=1.5):
     return read_capture(bench, from_byte)
 
 
-def capture_once_still(bench, from_byte, quiet=1.0, timeout=20):
-    """The capture from `from_byte` once it has stopped growing for `quiet` seconds: the
-    device has closed after the sound."""
-    state = {"size": -1, "since": 0.0}
-
-    def still():
-        size = capture_bytes(bench)
-        if size != state["size"]:
-            state.update(size=size, since=time.monotonic())
-        return size > from_byte and time.monotonic() - state["since"] >= quiet
-    bench.wait_until(still, timeout=timeout, interval=0.1, what="the device closed")
+def capture_once_closed(bench, from_byte, after_byte, timeout=20):
+    """The capture from `from_byte` once the device has closed with at least `after_byte`
+    bytes in the capture: all that was played before that closing is in."""
+    bench.wait_until(lambda: any(b >= after_byte for b in bench.closings()), timeout=timeout,
+                     what="the device closed")
     return read_capture(bench, from_byte)
 
 
