@@ -35,7 +35,7 @@ std::optional<PcmSound> decodeWhole(sound::Decoder& decoder, std::u16string_view
     pcm.samples.resize(at + kPiece * format.channels);
     const size_t frames = opened.stream->read(pcm.samples.data() + at, kPiece);
     pcm.samples.resize(at + frames * format.channels);
-    if (frames == 0) break;
+    if (frames == 0 && !opened.stream->more()) break;
   }
   if (pcm.samples.empty()) return std::nullopt;
   startAtFirstAudibleSample(pcm, 0);

@@ -7,6 +7,8 @@ packages=(
   cmake make ninja-build g++ pkg-config
   g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
   libgtest-dev libbenchmark-dev libpixman-1-dev libpng-dev zlib1g-dev
+  # a real MP3 codec for the native decoder tests (Wine's ACM MP3 codec is built on it)
+  libmpg123-dev
   clang libclang-rt-14-dev
   wine wine32:i386 fonts-wine xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
   # Wine's multimedia player: only the fallback for sound files neither MP3 nor WAV, and its tests

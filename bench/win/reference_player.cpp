@@ -130,7 +130,9 @@ int decodeTimes(const std::wstring& file, int times) {
     if (!opened.stream) return 1;
     piece.resize(size_t{8192} * opened.stream->format().channels);
     frames = 0;
-    while (const size_t n = opened.stream->read(piece.data(), 8192)) frames += n;
+    for (size_t n; (n = opened.stream->read(piece.data(), 8192)) || opened.stream->more();) {
+      frames += n;
+    }
     const double took = nowMs() - start;
     best = std::min(best, took);
     total += took;

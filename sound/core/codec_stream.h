@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,22 +46,30 @@ class CodecStream final : public PcmStream {
   static constexpr size_t kOutputRoom = 32 * 1024;
   // Steps after the last input: far more than a codec holding one piece's output needs.
   static constexpr int kMostDrainSteps = 4096;
-  // Layer III frames decoded before the one a seek goes to: the bit reservoir reaches a
-  // few frames back, the synthesis overlaps one.
-  static constexpr uint64_t kPreroll = 10;
+  // Layer III frames a seek walks back over at most, for the bit reservoir (511 bytes at
+  // most) of a frame in a stream whose frames hold a few bytes of main data each.
+  static constexpr size_t kMostFramesBack = 1024;
+  // A search for the next frame past damage: the bytes looked at per read() at most (a few
+  // ms), and how far it goes before the file is taken to have ended.
+  static constexpr uint64_t kSearchStepBytes = 256 * 1024;
+  static constexpr uint64_t kMostSearchBytes = 8 * 1024 * 1024;
+  // After damage: the fade into the silence that stands for it and out of it.
+  static constexpr uint32_t kFadeMs = 4;
 
   CodecStream(std::unique_ptr<FileBytes> file, std::unique_ptr<Codec> converter,
                  CodecPlan plan);
   PcmFormat format() const override;
   size_t read(int16_t* out, size_t maxFrames) override;
   bool seek(uint64_t frame) override;
+  bool more() const override;
 
  private:
   // One step of the converter; ended_ once it is drained (or failed).
   void decodeMore();
   void refill();
-  // Layer III: a fresh codec from kPreroll frames before the one that holds `frame`; false
-  // when the frame is near the start or no fresh codec can be had.
+  // Layer III: a fresh codec from the first frame whose main data the frame that holds
+  // `frame` needs, through its reservoir and the decoder's overlap; false when the frames
+  // cannot be walked back that far (the stream's start, damage) or no fresh codec can be had.
   bool seekFrames(uint64_t frame);
   // MPEG: whole frames of the stream into the input, past damage; false when no room is
   // left.
@@ -68,11 +77,21 @@ class CodecStream final : public PcmStream {
   // The length of the frame of the stream at `at`, whole in the file; `followed`: only
   // when another frame of the stream follows it (or the end).
   std::optional<uint32_t> frameAt(uint64_t at, bool followed);
-  // The next frame of the stream at or after `from`; the end when there is none.
-  uint64_t resync(uint64_t from);
+  // A free-format stream's frame length less padding (0 for the others), to read headers by.
+  uint32_t freeFrameBytes() const;
+  // The header of the frame of the stream at `at`, whole in the file.
+  std::optional<MpegFrameHeader> headerAt(uint64_t at);
+  // The next frame of the stream from `from` on, looked for up to `to`; the end when there is
+  // none before the end, nothing when there is none before `to`.
+  std::optional<uint64_t> resync(uint64_t from, uint64_t to);
   // Up to `n` of the file's bytes at `at`, through the look-ahead.
   std::span<const uint8_t> bytesAt(uint64_t at, size_t n);
-  void keep(const int16_t* samples, size_t frames);
+  // Layer III after damage: the frames from the new sync on are not played until they decode
+  // from their own main data (and the overlap's frames did too).
+  void recover(std::span<const uint8_t> frame);
+  // The codec's output, muted and faded where damage was skipped.
+  void hush(int16_t* samples, size_t frames);
+  void keep(int16_t* samples, size_t frames);
   size_t pendingFrames() const { return (pending_.size() - pendingAt_) / mix_.outChannels(); }
 
   std::unique_ptr<FileBytes> file_;
@@ -89,6 +108,26 @@ class CodecStream final : public PcmStream {
   bool roomFilled_ = false; // the last step filled the output: let the codec give more first
   bool ended_ = false;
   int drainSteps_ = 0;      // after the last input: a codec that never runs dry is cut off
+
+  // Damage: the codec's output from `from` to `to` (its frames since its start) is silence.
+  static constexpr uint64_t kOpen = UINT64_MAX;
+  struct Hush {
+    uint64_t from, to;
+  };
+  struct Recovery {
+    uint64_t since;      // the frame at the new sync
+    uint64_t mainBytes;  // of main data in the frames after it
+  };
+  std::deque<Hush> hushes_;
+  std::optional<Recovery> recovering_;
+  bool resynced_ = false;    // the next frame fed is the first after damage
+  struct Search {
+    uint64_t damageAt, at;  // where the damage began, where the search goes on
+  };
+  std::optional<Search> search_;
+  bool searchStepped_ = false;  // a piece of the search was done in this step
+  uint64_t framesFed_ = 0;   // to this codec
+  uint64_t decodedOut_ = 0;  // frames this codec gave, skipped ones included
 
   std::vector<int16_t> room_;     // the converter's output
   std::vector<int16_t> pending_;  // decoded, mixed, not yet read

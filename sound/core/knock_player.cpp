@@ -83,8 +83,8 @@ bool KnockPlayer::readStart(sound::PcmStream& stream, bool& pastStart) {
       found = true;
       leadFrames_ = read + loud;
       append(start_, loud, n - loud);
-      startIsWhole_ = n < ask;
-    } else if (n < ask) {
+      startIsWhole_ = n < ask && !stream.more();
+    } else if (n < ask && !stream.more()) {
       return false;  // the end, and nothing audible before it
     }
     read += n;
@@ -97,7 +97,7 @@ bool KnockPlayer::readStart(sound::PcmStream& stream, bool& pastStart) {
     const size_t ask = std::min(kPieceFrames, wanted - startFrames());
     const size_t n = stream.read(piece_.data(), ask);
     append(start_, 0, n);
-    startIsWhole_ = n < ask;
+    startIsWhole_ = n < ask && !stream.more();
   }
   pastStart = true;
   return true;
@@ -120,7 +120,7 @@ bool KnockPlayer::advance(PastStart& s) {
   skipped_.resize(kPieceFrames * format_.channels);
   const size_t n = s.stream->read(skipped_.data(), static_cast<size_t>(
                                                        std::min<uint64_t>(kPieceFrames, s.skip)));
-  if (n == 0) {
+  if (n == 0 && !s.stream->more()) {
     stamp_.reset();
     s.reset();
     return false;
@@ -213,6 +213,7 @@ bool KnockPlayer::feed() {
   // a dead stream found here even when there is nothing more to write.
   if (!device_.serve()) return false;
   const uint16_t channels = format_.channels;
+  bool searched = false;  // a piece of a search past damage: the rest at the next pump
   for (;;) {
     const int16_t* data = nullptr;
     size_t frames = 0;
@@ -222,10 +223,12 @@ bool KnockPlayer::feed() {
     } else {
       if (pieceAt_ == pieceFrames_) {
         if (!current_.ready()) return true;  // the end, or the stream is not past the start yet
+        if (searched) return true;
         pieceFrames_ = current_.stream->read(piece_.data(), kPieceFrames);
         pieceAt_ = 0;
+        searched = current_.stream->more();
         if (pieceFrames_ == 0) {
-          current_.reset();  // the end of the file
+          if (!searched) current_.reset();  // the end of the file
           return true;
         }
       }
@@ -305,6 +308,8 @@ void KnockPlayer::abandon() {
 std::optional<uint64_t> KnockPlayer::deadline() const {
   // Work ahead waits for nothing but the device's events, which come first.
   if (playing_ && (current_.pending() || spare_.pending())) return clock_.milliseconds();
+  // A search past damage goes on a piece at a time.
+  if (playing_ && current_.ready() && current_.stream->more()) return clock_.milliseconds();
   std::optional<uint64_t> at = closeAt_;
   // A stream that died signals nothing: looked at anyway while the sound plays.
   if (playing_) at = lastPumpAt_ + kStreamWatchMs;

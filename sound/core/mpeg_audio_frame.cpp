@@ -94,6 +94,20 @@ std::optional<MpegFrameHeader> parseMpegFrameHeader(std::span<const uint8_t> b,
   return h;
 }
 
+uint32_t mainDataSlotBytes(const MpegFrameHeader& h) {
+  const size_t side = sideInfoEnd(h);
+  return h.frameBytes > side ? static_cast<uint32_t>(h.frameBytes - side) : 0;
+}
+
+std::optional<uint32_t> mainDataBegin(std::span<const uint8_t> frame, const MpegFrameHeader& h) {
+  const size_t at = h.crc ? 6 : 4;
+  if (frame.size() < at + 2) return std::nullopt;
+  if (h.version == MpegVersion::Mpeg1) return uint32_t{frame[at]} << 1 | frame[at + 1] >> 7;
+  return frame[at];
+}
+
+uint32_t overlapFrames(const MpegFrameHeader& h) { return h.version == MpegVersion::Mpeg1 ? 1 : 2; }
+
 size_t id3v2TagSize(std::span<const uint8_t> b) {
   if (b.size() < 10 || b[0] != 'I' || b[1] != 'D' || b[2] != '3' || b[3] == 0xFF ||
       b[4] == 0xFF) {

@@ -36,6 +36,18 @@ struct MpegFrameHeader {
 std::optional<MpegFrameHeader> parseMpegFrameHeader(std::span<const uint8_t> bytes,
                                                     uint32_t freeFrameBytes = 0);
 
+// Layer III keeps its main data apart from its frames: each frame's side information says
+// how many bytes before the frame's own slot (the bytes after its side information) its main
+// data begins, in the slots of the frames before it (the bit reservoir).
+uint32_t mainDataSlotBytes(const MpegFrameHeader& header);
+// main_data_begin (9 bits in MPEG-1, 8 in MPEG-2 and 2.5); nothing when `frame` is shorter
+// than its header and the field.
+std::optional<uint32_t> mainDataBegin(std::span<const uint8_t> frame,
+                                      const MpegFrameHeader& header);
+// The frames before a frame that the decoder's overlap needs decoded from their own main
+// data for that frame to decode as in a straight decode: two granules' worth.
+uint32_t overlapFrames(const MpegFrameHeader& header);
+
 // The bytes an ID3v2 tag at the start takes (header, body and footer); 0 when there is none.
 size_t id3v2TagSize(std::span<const uint8_t> bytes);
 

@@ -18,6 +18,54 @@ constexpr size_t kLargestFormat = 4096;  // a codec's coefficients included
 constexpr int kMostChunks = 4096;        // a walk through a file of tiny chunks ends
 constexpr uint16_t kMostChannels = 1 << 15;  // more than the mix-down's sums can hold
 
+// A file whose samples' size says 0 or more than it holds: the samples end where a chunk
+// follows them, looked for in the file's last kChunkSearch bytes (the tags a writer puts
+// after the samples are small; the samples are not read through).
+constexpr size_t kChunkSearch = 1 << 20;
+constexpr int kMostChainedChunks = 64;
+
+bool printableId(const uint8_t* p) {
+  return std::all_of(p, p + 4, [](uint8_t c) { return c >= 0x20 && c < 0x7F; }) && p[0] != ' ';
+}
+
+bool knownId(const uint8_t* p) {
+  static constexpr const char* kIds[] = {"LIST", "id3 ", "ID3 ", "bext", "junk", "JUNK", "fmt ",
+                                         "fact", "cue ", "smpl", "inst", "PAD ", "iXML", "_PMX",
+                                         "acid", "cart", "DISP", "afsp", "levl", "umid", "data"};
+  return std::any_of(std::begin(kIds), std::end(kIds),
+                     [p](const char* id) { return std::memcmp(p, id, 4) == 0; });
+}
+
+// Whether a chunk that is recognisably one starts at `at` of `tail` (the file's last bytes):
+// a known id whose size ends within the file, or a printable one from which chunk after
+// chunk of printable ids leads to the file's end.
+bool chunkStartsAt(std::span<const uint8_t> tail, size_t at) {
+  const auto ends = [&](size_t p) {
+    return p + 8 <= tail.size() && uint64_t{le32(tail.data() + p + 4)} <= tail.size() - p - 8;
+  };
+  if (!ends(at) || !printableId(tail.data() + at)) return false;
+  if (knownId(tail.data() + at)) return true;
+  for (int n = 0; n < kMostChainedChunks; ++n) {
+    if (!ends(at) || !printableId(tail.data() + at)) return false;
+    const uint64_t next = at + 8 + uint64_t{le32(tail.data() + at + 4)};
+    if (next + (next & 1) >= tail.size()) return true;  // its end (and its pad byte) the file's
+    at = static_cast<size_t>(next + (next & 1));
+  }
+  return false;
+}
+
+// Where samples of unknown size that start at `body` end: at the first chunk after them, else
+// at the file's end.
+uint64_t samplesEnd(FileBytes& file, uint64_t body, uint64_t size) {
+  const uint64_t from = std::max(body, size > kChunkSearch ? size - kChunkSearch : 0);
+  std::vector<uint8_t> tail(static_cast<size_t>(size - from));
+  tail.resize(file.readAt(from, tail));
+  for (size_t at = 0; at + 8 <= tail.size(); ++at) {
+    if (chunkStartsAt(tail, at)) return from + at;
+  }
+  return size;
+}
+
 std::optional<WaveFormat> readFormat(std::span<const uint8_t> f) {
   if (f.size() < 16) return std::nullopt;
   WaveFormat w;
@@ -63,6 +111,7 @@ std::optional<WaveFormat> parseWave(FileBytes& file) {
   std::optional<WaveFormat> format;
   std::optional<uint64_t> factFrames;
   std::optional<uint64_t> dataOffset, dataBytes;
+  bool paddedBefore = false;  // samples of unknown size end at a chunk an even count on
   // The chunks in whatever order they come, each within the file.
   uint64_t at = 12;
   for (int chunks = 0; chunks < kMostChunks && at + 8 <= size; ++chunks) {
@@ -84,10 +133,13 @@ std::optional<WaveFormat> parseWave(FileBytes& file) {
       dataOffset = body;
       dataBytes = held;
       // A recorder that never wrote the size back (0), or a file cut short: the samples
-      // run to the end of the file.
+      // run to the chunk after them, or to the end of the file; the chunks go on there.
       if (declared == 0 || declared > size - body) {
-        dataBytes = size - body;
-        break;
+        const uint64_t end = samplesEnd(file, body, size);
+        dataBytes = end - body;
+        paddedBefore = end < size && *dataBytes % 2 == 0;
+        at = end;
+        continue;
       }
     }
     if (declared > size - body) {
@@ -99,6 +151,13 @@ std::optional<WaveFormat> parseWave(FileBytes& file) {
   if (!format || !dataOffset) return std::nullopt;
   format->dataOffset = *dataOffset;
   format->dataBytes = *dataBytes;
+  // An odd count of sample bytes is padded to an even one by a zero byte: with samples of a
+  // byte that zero is one at full scale, not a sample.
+  std::array<uint8_t, 1> last{};
+  if (paddedBefore && format->blockAlign % 2 == 1 && format->dataBytes > 0 &&
+      file.readAt(format->dataOffset + format->dataBytes - 1, last) == 1 && last[0] == 0) {
+    --format->dataBytes;
+  }
   if (format->encoding == WaveEncoding::Codec) format->codecFrames = factFrames;
   if (format->encoding != WaveEncoding::Codec) format->dataBytes -= *dataBytes % format->blockAlign;
   return format;

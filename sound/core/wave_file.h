@@ -32,7 +32,8 @@ struct WaveFormat {
 
 // Nothing when the file is no WAVE file, or its format or chunks make no sense (no format,
 // no samples, a chunk past the file's end, no channels or more than 2^15). The chunks may
-// come in any order; samples whose size is 0 or past the file's end run to its end.
+// come in any order; samples whose size is 0 or past the file's end run to the first chunk
+// after them that is recognisably one, else to the file's end.
 std::optional<WaveFormat> parseWave(FileBytes& file);
 
 }  // namespace sound

@@ -2,7 +2,7 @@
 // reads them: as a RIFF WAVE file (its chunks and formats, and the samples converted and
 // mixed down), as an MPEG audio stream (ID3v2 tag, frame header, free format, Xing/LAME
 // frame, trailing tags), decoded piece by piece through a stand-in codec, and the samples
-// trimmed to their first audible one.
+// trimmed to their first audible one; and decoded again from a frame it seeks to.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +36,7 @@ class HoldingCodec final : public Codec {
     if (last && frames == 0) held_ = 0;
     return Step{take, frames * channels_};
   }
+  std::unique_ptr<Codec> fresh() const override { return std::make_unique<HoldingCodec>(channels_); }
 
  private:
   uint16_t channels_;
@@ -78,11 +79,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t n = 1; pcm.samples.size() < (size_t{1} << 22);) {
       const size_t frames = sound->read(piece.data(), n);
       if (frames > n) __builtin_trap();
-      if (frames == 0) break;
+      if (frames == 0 && !sound->more()) break;  // (a search past damage goes on)
       pcm.samples.insert(pcm.samples.end(), piece.begin(), piece.begin() + frames * format.channels);
       n = n % 997 + 1;
     }
     bench::startAtFirstAudibleSample(pcm, size % 3000);
+  }
+  // And from a frame further in, as the player's stream past the kept start goes there.
+  if (auto sound = openSoundStream(std::make_unique<SpanBytes>(file), codecs)) {
+    (void)sound->seek(size * 131 % 20000);
+    std::vector<int16_t> piece(1000 * sound->format().channels);
+    for (size_t read = 0; read < (size_t{1} << 21);) {
+      const size_t frames = sound->read(piece.data(), 1000);
+      if (frames > 1000) __builtin_trap();
+      if (frames == 0 && !sound->more()) break;
+      read += frames + 1;
+    }
   }
   return 0;
 }

@@ -1,9 +1,11 @@
 """The sound heard as the file has it, checked by the continuity of the whole play
 (harness/continuity.py): a quiet lead at -45 dBFS is heard before the sweep that follows it;
-a click after digital silence is heard at once; a 2 s MP3 with 4 KB of random bytes in its
-middle plays on past them; WAV files of every layout (samples of size 0, as some recorders
-leave them, or past the end; the format after the samples) are heard whole through the
-program's own decoder, with memory flat."""
+a 16 kbit/s MP3, whose bit reservoir reaches far back, heard whole across the hand-over from
+the kept start; a click after digital silence is heard at once; a 2 s MP3 with 4 KB or
+1 MiB of random bytes in its middle plays on past them, without a crack where it resumes;
+WAV files of every layout (samples of size 0, as some recorders leave them, or past the
+end; the format after the samples) are heard whole through the program's own decoder, with
+memory flat, and such samples end at a chunk after them."""
 import struct
 import subprocess
 import sys
@@ -36,16 +38,32 @@ def mono_wav(path, samples, spelling):
     return path
 
 
+# What a writer puts after the samples (ffmpeg's encoder name), bytes that are loud as samples.
+INFO_CHUNK = b"LIST" + struct.pack("<I", 26) + b"INFOISFT" + struct.pack("<I", 14) + b"Lavf58.76.100\0"
+
+
+def random_bytes(n, seed=2024):
+    """Random bytes, as a damaged stretch holds."""
+    out = bytearray(n)
+    for i in range(n):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        out[i] = seed >> 16 & 0xFF
+    return bytes(out)
+
+
 def wav_layout(source_wav, path, layout):
     """The WAV's samples in another layout: "data size 0", "data past the end" or
-    "fmt after data"."""
+    "fmt after data"; "…, LIST after": a LIST chunk after the samples."""
     with open(source_wav, "rb") as f:
         data = f.read()
     fmt = struct.pack("<HHIIHH", 1, 2, RATE, RATE * 4, 4, 16)
     samples = data[data.index(b"data") + 8:]
     fmt_chunk = b"fmt " + struct.pack("<I", len(fmt)) + fmt
-    declared = {"data size 0": 0, "data past the end": 0xFFFFFFF0}.get(layout, len(samples))
+    size = layout.removesuffix(", LIST after")
+    declared = {"data size 0": 0, "data past the end": 0xFFFFFFF0}.get(size, len(samples))
     data_chunk = b"data" + struct.pack("<I", declared) + samples
+    if layout.endswith(", LIST after"):
+        data_chunk += INFO_CHUNK
     chunks = data_chunk + fmt_chunk if layout == "fmt after data" else fmt_chunk + data_chunk
     path.write_bytes(b"RIFF" + struct.pack("<I", 4 + len(chunks)) + b"WAVE" + chunks)
     return path
@@ -58,6 +76,17 @@ class AsTheFileHasIt(cont.ContinuityCase):
             from_byte = cont.capture_bytes(self.bench)
             knock(self.bench, window)
             return cont.wait_play(self.bench, from_byte, samples, timeout=seconds + 15)
+        finally:
+            self.stop_program(program)
+
+    def assert_heard_whole_at_every_knock(self, sound, samples, seconds, name):
+        """The first knock after start and a later one, each play heard as `samples`."""
+        program, window = self.start_playing(sound)
+        try:
+            for knock_name in ("first knock", "later knock"):
+                result = self.knock_and_check(window, samples, seconds)
+                report(f"{name}, {knock_name}", result)
+                self.assertTrue(result.continuous, f"{knock_name}: {result}")
         finally:
             self.stop_program(program)
 
@@ -87,15 +116,20 @@ class AsTheFileHasIt(cont.ContinuityCase):
                         "trim", "0", "3"], check=True, capture_output=True)
         wav = cont.concatenated_wav(folder / "lead.wav", silence,
                                     cont.sweep_wav(folder / "sweep.wav", 2.0))
-        samples = cont.read_wav(wav)
-        program, window = self.start_playing(cont.mp3_of(wav, folder / "lead.mp3"))
-        try:
-            for knock_name in ("first knock", "later knock"):
-                result = self.knock_and_check(window, samples, 2.0)
-                report(f"3 s of silence, then MP3, {knock_name}", result)
-                self.assertTrue(result.continuous, f"{knock_name}: {result}")
-        finally:
-            self.stop_program(program)
+        self.assert_heard_whole_at_every_knock(cont.mp3_of(wav, folder / "lead.mp3"),
+                                               cont.read_wav(wav), 2.0, "3 s of silence, then MP3")
+
+    def test_a_low_bitrate_mp3_is_heard_whole_across_the_hand_over(self):
+        # Free format at 16 kbit/s, 48 kHz: a frame's main data begins up to 36 frames before
+        # it, so the stream past the kept start decodes from that far back. Heard against the
+        # file decoded straight through, at every knock.
+        folder = self.temp_folder()
+        wav = cont.sweep_wav(folder / "sweep.wav", 3.0)
+        sound = folder / "low.mp3"
+        subprocess.run(["lame", "--quiet", "--freeformat", "-b", "16", "--resample", "48",
+                        str(wav), str(sound)], check=True, capture_output=True)
+        self.assert_heard_whole_at_every_knock(sound, cont.decoded(self.bench, sound), 3.0,
+                                               "16 kbit/s free format")
 
     def test_a_click_after_digital_silence_is_heard_at_once(self):
         folder = self.temp_folder()
@@ -117,27 +151,63 @@ class AsTheFileHasIt(cont.ContinuityCase):
     def test_an_mp3_with_a_damaged_middle_plays_on_past_it(self):
         folder = self.temp_folder()
         wav = cont.sweep_wav(folder / "sweep.wav", 2.0)
-        sound = cont.mp3_of(wav, folder / "sweep.mp3")
-        data = bytearray(sound.read_bytes())
-        middle = len(data) // 2
-        seed = 2024
-        for i in range(4096):  # random bytes, as a damaged stretch holds
-            seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
-            data[middle + i] = seed >> 16 & 0xFF
-        sound.write_bytes(bytes(data))
         samples = cont.read_wav(wav)
-        capture = self.play_once(sound, samples, 2.0)
-        before = cont.check(capture, samples)
-        # The damage is about 0.17 s of sound at 192 kbit/s from 1.0 s: what follows 1.4 s
-        # is heard at an offset of its own.
-        after_at = int(1.4 * RATE)
-        offset = cont.find_head(capture, samples, start=after_at)
-        after = cont.check(capture, samples, offset=offset, start=after_at)
-        report("damaged MP3, before the damage", before)
-        report("damaged MP3, after it", after)
-        self.assertTrue(after.continuous, f"the rest: {after}")
-        heard = (before.first_bad_at or 2.0) + (2.0 - after_at / RATE)
-        self.assertGreaterEqual(heard, 1.5, f"heard {heard:.2f} s: {before}")
+        clean = cont.mp3_of(wav, folder / "sweep.mp3").read_bytes()
+        middle = len(clean) // 2
+        cases = [  # name, the file
+            # About 0.17 s of sound at 192 kbit/s from 1.0 s.
+            ("4 KB of random bytes over its middle",
+             clean[:middle] + random_bytes(4096) + clean[middle + 4096:]),
+            # Searched past a piece at a time, between the device's events.
+            ("1 MiB of random bytes in its middle",
+             clean[:middle] + random_bytes(1 << 20) + clean[middle:]),
+        ]
+        for name, data in cases:
+            with self.subTest(name):
+                sound = folder / "damaged.mp3"
+                sound.write_bytes(data)
+                capture = self.play_once(sound, samples, 2.0)
+                before = cont.check(capture, samples)
+                # What follows 1.4 s is heard at an offset of its own.
+                after_at = int(1.4 * RATE)
+                offset = cont.find_head(capture, samples, start=after_at)
+                after = cont.check(capture, samples, offset=offset, start=after_at)
+                loudest = max(map(abs, capture))
+                report(f"{name}, before the damage", before)
+                report(f"{name}, after it", after)
+                report(f"{name}, loudest sample", loudest)
+                self.assertTrue(after.continuous, f"the rest: {after}")
+                # Whole frames skipped: the rest is heard earlier by a whole number of them.
+                self.assertEqual((after.offset - before.offset) % 1152, 0,
+                                 f"moved by {after.offset - before.offset} frames")
+                # Where playing resumes nothing is louder than the sweep itself (half scale).
+                self.assertLess(loudest, 32767 * 0.6, f"a crack at {loudest}")
+                heard = (before.first_bad_at or 2.0) + (2.0 - after_at / RATE)
+                self.assertGreaterEqual(heard, 1.5, f"heard {heard:.2f} s: {before}")
+
+    def test_samples_of_unknown_size_end_at_the_chunk_after_them(self):
+        folder = self.temp_folder()
+        wav = cont.sweep_wav(folder / "sweep.wav", 1.5)
+        samples = cont.read_wav(wav)
+        for layout in ("data size 0, LIST after", "data past the end, LIST after"):
+            with self.subTest(layout):
+                program, window = self.start_playing(wav_layout(wav, folder / "w.wav", layout))
+                try:
+                    from_byte = cont.capture_bytes(self.bench)
+                    knock(self.bench, window)
+                    played = cont.wait_play(self.bench, from_byte, samples, timeout=15)
+                    # What follows the sound is in once the device has closed after it.
+                    capture = cont.capture_once_closed(self.bench, from_byte,
+                                                       from_byte + 2 * len(played))
+                finally:
+                    self.stop_program(program)
+                result = cont.check(capture, samples)
+                report(layout, result)
+                self.assertTrue(result.continuous, str(result))
+                after = capture[(result.offset + cont.frames(samples)) * cont.CHANNELS:]
+                loudest = max(map(abs, after), default=0)
+                report(f"{layout}, after the sound", f"{cont.frames(after)} frames, loudest {loudest}")
+                self.assertLess(loudest, cont.AUDIBLE, "nothing heard after the samples")
 
     def test_a_mono_file_is_heard_at_one_level_however_its_header_spells_mono(self):
         folder = self.temp_folder()

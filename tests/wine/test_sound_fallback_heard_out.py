@@ -9,7 +9,6 @@ player itself drops the last 0.2 to 0.3 s of a 1.5 s FLAC or OGG, however long i
 open after its end: the bare program shows it.)"""
 import subprocess
 import sys
-import time
 import unittest
 
 from harness import bench as benchmod
@@ -59,19 +58,6 @@ def last_audible_frame(capture):
 
 
 class FallbackHeardOut(cont.ContinuityCase):
-    def capture_once_closed(self, from_byte, quiet=1.0, timeout=20):
-        """The capture from `from_byte` once it has stopped growing for `quiet` seconds: the
-        device has closed."""
-        state = {"size": -1, "since": 0.0}
-
-        def still():
-            size = cont.capture_bytes(self.bench)
-            if size != state["size"]:
-                state.update(size=size, since=time.monotonic())
-            return size > from_byte and time.monotonic() - state["since"] >= quiet
-        self.bench.wait_until(still, timeout=timeout, interval=0.1, what="the device closed")
-        return cont.read_capture(self.bench, from_byte)
-
     def settled(self, pid, limit):
         """The process's counts once its threads and descriptors are down to `limit`, or
         as they are after LEFT_TIMEOUT seconds."""
@@ -123,7 +109,7 @@ class FallbackHeardOut(cont.ContinuityCase):
             before = counts(program.popen.pid)
             from_byte = cont.capture_bytes(self.bench)
             knock(self.bench, window)
-            capture = self.capture_once_closed(from_byte)
+            capture = cont.capture_once_closed(self.bench, from_byte, from_byte + 1)
             heard = heard_to(capture, samples)
             open_after = (cont.frames(capture) - last_audible_frame(capture)) / cont.RATE
             limit = {k: before[k] + max(bare_left[k], 0) for k in before}

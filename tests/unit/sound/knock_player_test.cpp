@@ -43,6 +43,10 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
   SoundShape shape{2000, 10 * kRate};
   size_t pulled = 0;  // frames read from every stream
   bool seekable = false;  // streams move to a frame without reading up to it
+  // Damage at this frame of each stream, searched past a piece at a time: so many reads
+  // come back short (none at all after the first) with more() to come.
+  size_t searchAt = SIZE_MAX;
+  int searchSteps = 0;
   int opens = 0;
   int liveStreams = 0;  // streams the player holds now (each holds the file open)
 
@@ -67,18 +71,24 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
     World& world;
     SoundShape shape;
     size_t at = 0;
-    Stream(World& w, SoundShape s) : world(w), shape(s) { ++world.liveStreams; }
+    int searchLeft;
+    Stream(World& w, SoundShape s) : world(w), shape(s), searchLeft(w.searchSteps) {
+      ++world.liveStreams;
+    }
     ~Stream() override { --world.liveStreams; }
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
     sound::PcmFormat format() const override { return {kRate, 1}; }
     size_t read(int16_t* out, size_t maxFrames) override {
-      const size_t n = std::min(maxFrames, shape.frames - at);
+      if (at == world.searchAt && searchLeft > 0 && --searchLeft > 0) return 0;
+      size_t n = std::min(maxFrames, shape.frames - at);
+      if (at < world.searchAt && searchLeft > 0) n = std::min(n, world.searchAt - at);
       for (size_t i = 0; i < n; ++i) out[i] = shape.at(at + i);
       at += n;
       world.pulled += n;
       return n;
     }
+    bool more() const override { return at == world.searchAt && searchLeft > 0; }
     bool seek(uint64_t frame) override {
       if (!world.seekable) return false;
       at = std::min<size_t>(frame, shape.frames);
@@ -219,6 +229,49 @@ TEST(KnockPlayer, TheHandOverToTheStreamIsQueuedBeforeTheStartRunsOut) {
       }
       EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames()))
           << "whole, sample for sample: seekable " << seekable << ", first " << firstAfterLoad;
+    }
+  }
+}
+
+// A stream that searches past damage gives short reads (none at all) while more is to come:
+// the player asks again at its next steps, the start is read whole, and the sound plays on
+// to its end.
+TEST(KnockPlayer, AStreamSearchingPastDamageAPieceAtATimeIsPlayedOnToItsEnd) {
+  const struct {
+    const char* name;
+    size_t searchAt;  // frames after the first audible one
+  } cases[] = {
+      {"in the start", kRate / 2},
+      {"past the start", 2 * kRate},
+      {"at the end", 4 * kRate - 1000},
+  };
+  for (const auto& c : cases) {
+    for (const bool seekable : {false, true}) {
+      Player w;
+      w.seekable = seekable;
+      w.shape = SoundShape{1000, 1000 + 4 * kRate};
+      w.searchAt = 1000 + c.searchAt;
+      w.searchSteps = 40;
+      w.player.load(kPath);
+      for (int knock = 0; knock < 2; ++knock) {
+        w.written.clear();
+        ASSERT_TRUE(w.player.play(kPath)) << c.name;
+        const auto due = [&w] {
+          const std::optional<uint64_t> at = w.player.deadline();
+          return at && *at <= w.now;
+        };
+        for (int step = 0; step < 100000 && (w.queued > 0 || due()); ++step) {
+          if (w.queued > 0) {
+            w.playFor(kRate / 100);
+          } else {
+            ++w.now;
+            w.player.pump();
+          }
+        }
+        EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames()))
+            << c.name << ", seekable " << seekable << ", knock " << knock << ": "
+            << w.written.size() << " of " << w.audibleFrames() << " frames";
+      }
     }
   }
 }

@@ -60,7 +60,7 @@ class HoldingCodec final : public Codec {
   std::deque<int16_t> held_;
 };
 
-// A file that counts how far it was read.
+// A file that counts how far it was read, and how much.
 class CountingBytes final : public FileBytes {
  public:
   explicit CountingBytes(Bytes bytes) : bytes_(std::move(bytes)) {}
@@ -68,9 +68,11 @@ class CountingBytes final : public FileBytes {
   size_t readAt(uint64_t offset, std::span<uint8_t> out) override {
     const size_t n = SpanBytes(bytes_).readAt(offset, out);
     *farthest = std::max<uint64_t>(*farthest, offset + n);
+    *total += n;
     return n;
   }
   std::shared_ptr<uint64_t> farthest = std::make_shared<uint64_t>(0);
+  std::shared_ptr<uint64_t> total = std::make_shared<uint64_t>(0);
 
  private:
   Bytes bytes_;
@@ -90,7 +92,7 @@ Samples readAll(PcmStream& s, size_t piece) {
   for (;;) {
     const size_t n = s.read(buffer.data(), piece);
     EXPECT_LE(n, piece);
-    if (n == 0) break;
+    if (n == 0 && !s.more()) break;
     all.insert(all.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(n * s.format().channels));
   }
   return all;
@@ -506,30 +508,100 @@ TEST(SoundFileStreams, AnMpegFileFeedsItsFramesBetweenTheTagsThenASilentFrame) {
   }
 }
 
-// A layer III stream seeks by walking its frames (past damage, as reading does) and feeding
-// a fresh codec from a few frames before the one that holds the frame sought.
-TEST(SoundFileStreams, ALayer3StreamSeeksByItsFramesWithAFreshCodec) {
-  Bytes frames, damaged;
-  for (uint8_t fill = 1; fill <= 30; ++fill) {
-    frames = frames + audioFrame(fill);
-    damaged = damaged + audioFrame(fill) + (fill == 5 ? Bytes(700, 0x5A) : Bytes{});
-  }
-  const uint64_t sought = 20 * 1152;  // in the 21st frame, past the decoder's delay of 3
-  for (const Bytes* file : {&frames, &damaged}) {
+// Junk after damage is searched a piece at a time, each read() short while the search goes
+// on, and a file with no further frame in kMostSearchBytes has ended there.
+TEST(SoundFileStreams, TheSearchPastDamageGoesAPieceAtATimeAndEndsAfterItsLongest) {
+  Bytes frames;
+  for (uint8_t fill = 1; fill <= 5; ++fill) frames = frames + audioFrame(fill);
+  const auto junk = [](size_t n) {
+    Bytes b(n);
+    uint32_t seed = 777;
+    for (uint8_t& x : b) x = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    return b;
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+    size_t framesHeard;  // of the five, fed again after the junk
+  } cases[] = {
+      {"50 MiB of junk after five frames: ended", frames + junk(50u << 20), 5},
+      {"3 MiB of junk, then five frames more", frames + junk(3u << 20) + frames, 10},
+  };
+  for (const auto& c : cases) {
+    auto file = std::make_unique<CountingBytes>(c.file);
+    const auto total = file->total;
     RecordingCodecs codecs;
-    auto stream = openSoundStream(std::make_unique<SpanBytes>(*file), codecs);
-    ASSERT_TRUE(stream);
-    ASSERT_TRUE(stream->seek(sought));
+    auto stream = openSoundStream(std::move(file), codecs);
+    ASSERT_TRUE(stream) << c.name;
+    const uint64_t opening = *total;
+    std::vector<int16_t> piece(4096);
+    int shortReads = 0;
+    uint64_t longestStep = 0;
+    for (;;) {
+      const uint64_t before = *total;
+      const size_t n = stream->read(piece.data(), piece.size());
+      longestStep = std::max(longestStep, *total - before);
+      if (n < piece.size() && stream->more()) ++shortReads;
+      if (n == 0 && !stream->more()) break;
+    }
+    EXPECT_LE(longestStep, CodecStream::kSearchStepBytes + 64 * 1024)
+        << c.name << ": the file's bytes looked at in one read()";
+    EXPECT_GE(shortReads, 10) << c.name;
+    // (what the look-ahead reads again besides)
+    EXPECT_LE(*total - opening,
+              std::min<uint64_t>(c.file.size(), 5 * 417 + CodecStream::kMostSearchBytes) + 64 * 1024)
+        << c.name << ": no further than the longest search";
+    EXPECT_EQ(codecs.fed.size(), c.framesHeard * 417 + 417) << c.name << ": the frames, then the silent one";
+  }
+}
+
+// A layer III stream seeks by walking its frames (past damage, as reading does) and feeding
+// a fresh codec from the first frame that the target's reservoir and the decoder's overlap
+// need: MPEG-2.5 8 kbit/s mono frames, 72 bytes, 59 of them main data, each saying in its
+// side information how far back its main data begins.
+TEST(SoundFileStreams, ALayer3StreamSeeksFromTheFramesItsReservoirAndOverlapNeed) {
+  const Bytes header = {0xFF, 0xE3, 0x18, 0xC0};
+  const auto frame = [&](uint8_t reach, uint8_t fill) { return header + Bytes{reach} + Bytes(67, fill); };
+  constexpr size_t kTarget = 20, kOverlap = 2;  // MPEG-2.5: a granule a frame
+  const size_t s = kTarget - kOverlap;          // the first frame decoded for its own sake
+  const struct {
+    const char* name;
+    uint8_t reach;          // of frame s
+    size_t damageBefore;    // random bytes before this frame (0: none)
+    std::optional<size_t> fedFrom;  // nothing: decoded from the start instead
+  } cases[] = {
+      {"no reservoir: the overlap's frames", 0, 0, s},
+      {"within the frame before", 59, 0, s - 1},
+      {"into the fourth frame before", 200, 0, s - 4},
+      {"the longest reach", 255, 0, s - 5},
+      {"damage before the walk: no matter", 200, 5, s - 4},
+      {"damage within the walk: decoded from the start", 200, s - 2, std::nullopt},
+      {"damage between the overlap and the target", 0, kTarget, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Bytes file;
+    for (size_t i = 0; i < 30; ++i) {
+      if (c.damageBefore && i == c.damageBefore) file = file + Bytes(100, 0x5A);
+      file = file + frame(i == s ? c.reach : 0, static_cast<uint8_t>(i + 1));
+    }
+    RecordingCodecs codecs;
+    auto stream = openSoundStream(std::make_unique<SpanBytes>(file), codecs);
+    ASSERT_TRUE(stream) << c.name;
+    const bool sought = stream->seek(kTarget * 576);  // past the decoder's delay of 3
+    ASSERT_EQ(sought, c.fedFrom.has_value()) << c.name;
+    if (!sought) continue;
     codecs.fed.clear();
     readAll(*stream, 500);  // (the stand-in codec gives a sample a byte, not a frame's)
-    const Bytes from = audioFrame(21 - CodecStream::kPreroll);
-    ASSERT_GE(codecs.fed.size(), from.size());
+    const Bytes from = frame(*c.fedFrom == s ? c.reach : 0, static_cast<uint8_t>(*c.fedFrom + 1));
+    ASSERT_GE(codecs.fed.size(), from.size()) << c.name;
     EXPECT_TRUE(std::equal(from.begin(), from.end(), codecs.fed.begin()))
-        << (file == &damaged ? "damaged" : "whole") << ": fed from the frame kPreroll before";
+        << c.name << ": fed from frame " << int{codecs.fed[5]} - 1;
   }
+  Bytes start;
+  for (size_t i = 0; i < 30; ++i) start = start + frame(i == 1 ? 200 : 0, 1);
   RecordingCodecs codecs;
-  auto stream = openSoundStream(std::make_unique<SpanBytes>(frames), codecs);
-  EXPECT_FALSE(stream->seek(5 * 1152)) << "near the start: read up to it";
+  auto stream = openSoundStream(std::make_unique<SpanBytes>(start), codecs);
+  EXPECT_FALSE(stream->seek(3 * 576)) << "a reach before the first frame: read up to it";
 }
 
 TEST(SoundFileStreams, WaveSamplesComeOutAsSigned16BitInAtMostTwoChannels) {

@@ -261,8 +261,8 @@ TEST(WaveFile, FindsTheFormatAndTheSamples) {
       {"a broken chunk after the samples is no concern",
        riff(stereo + chunk("data", Bytes(8, 1)) + chunk("junk", Bytes(4, 0), 0xFFFFFF00u)),
        WaveFound{E::Integer, 1, 2, 44100, 4, 44, 8}},
-      {"data size 0 before fmt: the format is never found",
-       riff(chunk("data", Bytes(8, 1), 0) + stereo), std::nullopt},
+      {"data size 0 before fmt: the samples end at it",
+       riff(chunk("data", Bytes(8, 1), 0) + stereo), WaveFound{E::Integer, 1, 2, 44100, 4, 12 + 8, 8}},
       {"2^15 channels", riff(chunk("fmt ", fmt(1, 32768, 8000, 8)) + chunk("data", Bytes(32768, 1))),
        WaveFound{E::Integer, 1, 32768, 8000, 32768, 44, 32768}},
       {"more than 2^15 channels", riff(chunk("fmt ", fmt(1, 32769, 8000, 8)) + chunk("data", Bytes(8, 1))),
@@ -276,6 +276,52 @@ TEST(WaveFile, FindsTheFormatAndTheSamples) {
       {"empty", Bytes{}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(found(c.file), c.expected) << c.name;
+}
+
+// Samples whose size says 0 (never written back) or more than the file holds end at a chunk
+// after them that is recognisably one: a known id whose size ends within the file, or a
+// printable one from which chunks lead to the file's end. Else they run to the end.
+TEST(WaveFile, SamplesOfUnknownSizeEndAtTheChunkAfterThem) {
+  using E = WaveEncoding;
+  const Bytes stereo = chunk("fmt ", fmt(1, 2, 44100, 16));
+  const Bytes mono8 = chunk("fmt ", fmt(1, 1, 8000, 8));
+  const Bytes samples(400, 0x81);
+  const Bytes info = chunk("LIST", text("INFOINAM") + le32(6) + text("knock") + Bytes{0});
+  const struct {
+    const char* name;
+    Bytes file;
+    uint64_t dataBytes;
+  } cases[] = {
+      {"size 0, LIST after", riff(stereo + chunk("data", samples, 0) + info), 400},
+      {"size past the end, LIST after", riff(stereo + chunk("data", samples, 0xFFFFFFFFu) + info), 400},
+      {"size 0, id3 after", riff(stereo + chunk("data", samples, 0) + chunk("id3 ", text("ID3") + Bytes(40, 0))), 400},
+      {"size 0, bext after", riff(stereo + chunk("data", samples, 0) + chunk("bext", Bytes(602, 0x20))), 400},
+      {"size 0, junk after", riff(stereo + chunk("data", samples, 0) + chunk("junk", Bytes(28, 0))), 400},
+      {"size 0, an unknown printable chunk, then LIST", riff(stereo + chunk("data", samples, 0) +
+                                                             chunk("zzzz", Bytes(9, 7)) + info), 400},
+      {"size 0, an odd LIST, padded", riff(stereo + chunk("data", samples, 0) + chunk("LIST", Bytes(5, 0x41))), 400},
+      {"8-bit, odd samples padded, LIST after", riff(mono8 + chunk("data", Bytes(401, 0x81), 0) + info), 401},
+      {"8-bit, odd samples unpadded, LIST after",
+       riff(mono8 + text("data") + le32(0) + Bytes(401, 0x81) + info), 401},
+      {"8-bit, even samples ending in 0x00, LIST after",
+       riff(mono8 + chunk("data", Bytes(399, 0x81) + Bytes{0}, 0) + info), 399},
+      {"size 0, nothing after: to the end", riff(stereo + chunk("data", samples, 0)), 400},
+      {"size 0, a chunk-like id in the samples whose size overreaches the file",
+       riff(stereo + chunk("data", Bytes(100, 0x81) + text("LIST") + le32(1u << 20) + Bytes(292, 0x81), 0)), 400},
+      {"size 0, printable bytes in the samples that lead nowhere",
+       riff(stereo + chunk("data", Bytes(100, 0x81) + text("abcd") + le32(8) + Bytes(292, 0x81), 0)), 400},
+      {"size 0, then fmt", riff(chunk("data", samples, 0) + stereo), 400},
+      {"size 0, a printable chunk leading to 2 bytes before the end: samples",
+       riff(stereo + chunk("data", samples, 0) + text("zzzz") + le32(6) + Bytes(6, 0x41) + Bytes(2, 0x41)),
+       416},
+  };
+  for (const auto& c : cases) {
+    SpanBytes bytes(c.file);
+    const auto w = parseWave(bytes);
+    ASSERT_TRUE(w) << c.name;
+    EXPECT_EQ(w->dataBytes, c.dataBytes) << c.name;
+    EXPECT_EQ(w->encoding, E::Integer) << c.name;
+  }
 }
 
 TEST(WaveFile, KeepsTheFormatChunkForTheCodec) {

@@ -9,6 +9,7 @@ Also the sources these checks play: sweeps (every offset of a sample shows in th
 correlation), made with sox at the capture's rate so that what is heard is the file's
 samples as they are, and lame's MP3s of them."""
 import array
+import json
 import math
 import operator
 import subprocess
@@ -54,6 +55,28 @@ def mp3_of(wav, path, bitrate=192):
     subprocess.run(["lame", "--quiet", "-b", str(bitrate), str(wav), str(path)], check=True,
                    capture_output=True)
     return Path(path)
+
+
+def decoded(bench, sound):
+    """The sound as the program's decoder gives it read straight through (no seek), by
+    tests/win/sound_decode_probe.exe under Wine: interleaved stereo (mono doubled), at the
+    file's own rate."""
+    folder = bench.drive_c() / "Decoded"
+    folder.mkdir(exist_ok=True)
+    name = Path(sound).name
+    (folder / name).write_bytes(Path(sound).read_bytes())
+    raw = folder / (name + ".raw")
+    raw.unlink(missing_ok=True)
+    result = bench.wine(benchmod.WIN_DIR / "sound_decode_probe.exe", f"C:\\Decoded\\{name}",
+                        f"C:\\Decoded\\{name}.raw", timeout=60)
+    report = json.loads(result.stdout.decode("utf-8", "replace").strip().splitlines()[-1])
+    data = array.array("h", raw.read_bytes())
+    if report["channels"] == 1:
+        doubled = array.array("h", bytes(4 * len(data)))
+        doubled[0::2] = data
+        doubled[1::2] = data
+        return doubled
+    return data
 
 
 def read_wav(path):
@@ -259,6 +282,14 @@ def wait_play(bench, from_byte, source, timeout, start=None, settle=1.5):
         if time.monotonic() - since > settle and length > from_byte:
             return capture
         time.sleep(0.1)
+    return read_capture(bench, from_byte)
+
+
+def capture_once_closed(bench, from_byte, after_byte, timeout=20):
+    """The capture from `from_byte` once the device has closed with at least `after_byte`
+    bytes in the capture: all that was played before that closing is in."""
+    bench.wait_until(lambda: any(b >= after_byte for b in bench.closings()), timeout=timeout,
+                     what="the device closed")
     return read_capture(bench, from_byte)
 
 

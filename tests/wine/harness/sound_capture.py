@@ -42,6 +42,11 @@ class RecorderBench(benchmod.Bench):
         return [int(line.split()[2]) for line in self.onset_log.read_text().splitlines()
                 if line.startswith("# pipe ")]
 
+    def closings(self):
+        """The capture's size at each closing of the device so far."""
+        return [int(line.split()[2]) for line in self.onset_log.read_text().splitlines()
+                if line.startswith("# closed ")]
+
     def wait_onsets(self, count, timeout=10, what="onsets"):
         """The onsets once there are at least `count` of them."""
         return self.wait_until(lambda: (o := self.onsets()) and len(o) >= count and o,

@@ -9,10 +9,12 @@
 // is shrunk before the pacing starts: Linux refuses to shrink a pipe that holds more than
 // the new size, and a player's first write may come before this recorder has started, so
 // what is already in it is taken at once until the shrink succeeds. The pipe's size is
-// logged as a line "# pipe <bytes>".
+// logged as a line "# pipe <bytes>"; the device's closing (the pipe's end), with the size
+// RAW has then, as "# closed <bytes>".
 // Usage: sound_recorder RAW LOG [channels] [rate]
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -117,6 +119,9 @@ int main(int argc, char** argv) {
     carry = held - whole;
     for (size_t i = 0; i < carry; ++i) buffer[i] = buffer[whole + i];
   }
+  struct stat written {};
+  fstat(raw, &written);
+  std::fprintf(log, "# closed %lld\n", static_cast<long long>(written.st_size));
   std::fclose(log);
   close(raw);
   return 0;
