@@ -1,7 +1,7 @@
 """Under a window manager (openbox on the bench's display, Wine without its virtual desktop,
 as the release's launcher runs it): the window has the keyboard as soon as it is shown,
 with no click, and again whenever the manager activates it (Alt+Tab, a pager's request,
-the window before it closed), while it keeps no taskbar button. The display-scale set
+the window before it closed, Alt+Tab to it minimized), while it keeps no taskbar button. The display-scale set
 (drags, the keys and the popup where the fish is drawn, what a screen reader finds and
 hears) runs there too, at 96 and 192 dpi; the 96-dpi drags and menu as well."""
 import unittest
@@ -11,7 +11,8 @@ import test_drag_and_menu as drag_and_menu
 from harness import keyboard_helpers as kh
 from harness.counter_reading import wait_for_count
 from harness.layout import COUNTER
-from harness.managed_windows import OtherWindow, program_x_window, wait_x_focus
+from harness.managed_windows import (OtherWindow, program_x_window, wait_x_focus,
+                                     x_window_states)
 from harness.x_screen import FastGrab
 
 
@@ -36,7 +37,9 @@ class UnderAWindowManagerAt96dpi(scale.ScaleAt96dpi):
             with self.subTest(start=start, way_out=way_out):
                 program = None
                 try:
-                    program, w, _ = self.start_with_the_keyboard()
+                    program, w, mine = self.start_with_the_keyboard()
+                    self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", x_window_states(self.bench, mine),
+                                  "no taskbar button")
                     with FastGrab(self.bench) as grab:
                         self.knock_with_space(grab, w, 1)
                     self.bench.key(way_out)
@@ -47,9 +50,17 @@ class UnderAWindowManagerAt96dpi(scale.ScaleAt96dpi):
 
     def test_the_keyboard_comes_back_whenever_the_manager_activates_the_window(self):
         program, w, mine = self.start_with_the_keyboard()
+
+        def restored_by_alt_tab(other):
+            self.bench.xdotool("windowminimize", mine)
+            self.bench.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in
+                                  x_window_states(self.bench, mine), what="the window minimized")
+            self.bench.key("alt+Tab")
+
         ways = [("Alt+Tab", lambda other: self.bench.key("alt+Tab")),
                 ("a pager's request", lambda other: self.bench.xdotool("windowactivate", mine)),
-                ("the other window closed", lambda other: other.close())]
+                ("the other window closed", lambda other: other.close()),
+                ("Alt+Tab to the window minimized", restored_by_alt_tab)]
         knocks = 0
         with FastGrab(self.bench) as grab:
             for name, give_back in ways:

@@ -16,8 +16,8 @@ def _xdotool(bench, *args):
 
 
 def x_focus(bench):
-    """The X window that has the keyboard focus, or None (openbox's own window has it
-    when no client does, and xdotool reads that as an error)."""
+    """The X window that has the keyboard focus (openbox's own window when no client has
+    it), or None when xdotool cannot tell."""
     found = _xdotool(bench, "getwindowfocus")
     return int(found[0]) if found else None
 
@@ -33,6 +33,13 @@ def program_x_window(bench, timeout=10):
     if len(found) != 1:
         raise benchmod.BenchError(f"{len(found)} mapped X windows of the program: {found}")
     return found[0]
+
+
+def x_window_states(bench, window):
+    """The _NET_WM_STATE atoms of an X window, by name (what a taskbar reads)."""
+    out = subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"], env=bench.env(),
+                         capture_output=True, text=True, check=True).stdout
+    return {name.strip() for name in out.partition("=")[2].split(",") if name.strip()}
 
 
 def wait_x_focus(bench, window, what, timeout=10):
