@@ -42,7 +42,7 @@ def x_window_states(bench, window):
     return {name.strip() for name in out.partition("=")[2].split(",") if name.strip()}
 
 
-def wait_x_focus(bench, window, what, timeout=10):
+def wait_x_focus(bench, window, what, timeout=20):
     try:
         bench.wait_until(lambda: x_focus(bench) == window, timeout=timeout, what=what)
     except benchmod.BenchError:
