@@ -3,11 +3,13 @@ as the release's launcher runs it): the window has the keyboard as soon as it is
 with no click, and again whenever the manager activates it (Alt+Tab, a pager's request,
 the window before it closed, Alt+Tab to it minimized), while it keeps no taskbar button. The display-scale set
 (drags, the keys and the popup where the fish is drawn, what a screen reader finds and
-hears) runs there too, at 96 and 192 dpi; the 96-dpi drags and menu as well."""
+hears) runs there too, at 96 and 192 dpi; the 96-dpi drags and menu and the keyboard's
+knocks and popup choices as well."""
 import unittest
 
 import test_display_scale as scale
 import test_drag_and_menu as drag_and_menu
+import test_keyboard as keyboard
 from harness import keyboard_helpers as kh
 from harness.counter_reading import wait_for_count
 from harness.layout import COUNTER
@@ -85,6 +87,10 @@ class UnderAWindowManagerAt192dpi(UnderAWindowManagerAt96dpi):
 
 
 class DragAndMenuUnderAWindowManager(drag_and_menu.DragAndMenu):
+    window_manager = True
+
+
+class KeyboardUnderAWindowManager(keyboard.Keyboard):
     window_manager = True
 
 
