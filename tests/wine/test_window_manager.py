@@ -1,10 +1,10 @@
 """Under a window manager (openbox on the bench's display, Wine without its virtual desktop,
 as the release's launcher runs it): the window has the keyboard as soon as it is shown,
 with no click, and again whenever the manager activates it (Alt+Tab, a pager's request,
-the window before it closed, Alt+Tab to it minimized), while it keeps no taskbar button. The display-scale set
-(drags, the keys and the popup where the fish is drawn, what a screen reader finds and
-hears) runs there too, at 96 and 192 dpi; the 96-dpi drags and menu and the keyboard's
-knocks and popup choices as well."""
+the window before it closed, Alt+Tab to it minimized), while it keeps no taskbar button.
+The display-scale set (drags, the keys and the popup where the fish is drawn, what a
+screen reader finds and hears) runs there too, at 96 and 192 dpi; the 96-dpi drags and
+menu and the keyboard's knocks and popup choices as well."""
 import unittest
 
 import test_display_scale as scale
@@ -37,7 +37,6 @@ class UnderAWindowManagerAt96dpi(scale.ScaleAt96dpi):
     def test_right_after_start_space_knocks_and_escape_or_alt_f4_ends_the_program(self):
         for start, way_out in enumerate(["Escape", "alt+F4", "Escape"], start=1):
             with self.subTest(start=start, way_out=way_out):
-                program = None
                 try:
                     program, w, mine = self.start_with_the_keyboard()
                     self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", x_window_states(self.bench, mine),
