@@ -11,6 +11,8 @@ packages=(
   libmpg123-dev
   clang libclang-rt-14-dev
   wine wine32:i386 fonts-wine xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
+  # the Wine tests under a window manager (tests/wine/test_window_manager.py)
+  openbox
   # Wine's multimedia player: only the fallback for sound files neither MP3 nor WAV, and its tests
   gstreamer1.0-plugins-good:i386 gstreamer1.0-libav:i386
   sox libsox-fmt-mp3 lame librsvg2-bin icoutils zip unzip dpkg-dev libx11-dev libxtst-dev

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kWidth = 352;
 constexpr int kHeight = 264;
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // as Sandalby's
 
 bool drawsText = false;
 

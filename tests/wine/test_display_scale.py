@@ -364,7 +364,7 @@ class ScaleAt96dpi(ProgramCase):
 
     def test_the_counter_reads_in_the_default_a_dark_and_a_grey_colour_scheme(self):
         if not self.reads_colour_schemes:
-            self.skipTest("read at 96 and 192 dpi")
+            self.skipTest("read by ScaleAt96dpi and ScaleAt192dpi")
         default = self.knocked_three_times()
         self.bench.configure(colours=DARK_SCHEME)
         self.addCleanup(self.bench.configure, colours={})

@@ -10,7 +10,11 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"SandalbyMeritWindow";
 constexpr wchar_t kOwnerClass[] = L"SandalbyOwner";
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// A popup with a caption: the same frame as an overlapped window, and under an X window
+// manager an owned popup is a dialog (Wine's window type), which the manager focuses when
+// it maps it, taskbar button or not. An owned overlapped window is a normal window that
+// skips the taskbar, and openbox maps those without the keyboard.
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 bool escapeAlone(WPARAM key) {
   return key == VK_ESCAPE && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0 &&

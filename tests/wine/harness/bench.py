@@ -2,11 +2,14 @@
 sound, and helpers to drive and observe the Windows programs under test.
 
 One bench is one test's world: its own Xvfb, its own wineserver (on one of the prepared
-prefixes, chosen by ctest's resource allocation), its own captured sound file.
+prefixes, chosen by ctest's resource allocation), its own captured sound file. Asked for a
+window manager, it runs openbox on its display and Wine without its virtual desktop, so
+the programs' windows are top-level X windows that openbox manages, as on a user's desktop.
 """
 import fcntl
 import json
 import os
+import shlex
 import shutil
 import struct
 import subprocess
@@ -168,6 +171,8 @@ DPI_KEYS = (r"HKCU\Control Panel\Desktop",
             r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts")
 FONT_REPLACEMENTS_KEY = r"HKCU\Software\Wine\Fonts\Replacements"
 COLOURS_KEY = r"HKCU\Control Panel\Colors"
+# Its "Desktop" value puts every program in Wine's virtual desktop (tools/wine-prefix.sh).
+EXPLORER_KEY = r"HKCU\Software\Wine\Explorer"
 FONT_REPLACEMENTS = {"微软雅黑": "WenQuanYi Micro Hei", "Microsoft YaHei": "WenQuanYi Micro Hei"}
 
 
@@ -194,26 +199,32 @@ def alsa_file_device(pcm, file):
 
 
 class Bench:
-    def __init__(self, desktop=(1024, 768), dpi=96, font_replacements=True, colours=None):
+    def __init__(self, desktop=(1024, 768), dpi=96, font_replacements=True, colours=None,
+                 window_manager=False):
         """dpi: the prefix's LogPixels. font_replacements: whether the labels' face names
         the CJK font (as tools/wine-prefix.sh sets it up) or is missing. colours: system
         colours by their registry names ({"ButtonFace": "0 0 0"}); the others, and these
-        once set back, as the prefix has them."""
+        once set back, as the prefix has them. window_manager: openbox on the display, and
+        no virtual desktop (the screen is then the display, `desktop` its size)."""
         self.desktop = desktop
         self.dpi = dpi
         self.font_replacements = font_replacements
         self.colours = dict(colours or {})
+        self.window_manager = window_manager
         self.slot = _slot()
         self.prefix = _prefix_for(self.slot)
         self.home = Path(tempfile.mkdtemp(prefix="sandalby-bench-"))
         self.audio_file = self.home / "captured.raw"
         self.programs = []
         self._xvfb = None
+        self._openbox = None
         self.display = None
 
     # ----- life cycle
     def __enter__(self):
         self._start_display()
+        if self.window_manager:
+            self._start_window_manager()
         self._write_alsa_config()
         # A clean slate: nothing left over on this prefix from an interrupted run.
         self._kill_wine()
@@ -229,6 +240,10 @@ class Bench:
         for p in self.programs:
             p.kill()
         self._kill_wine()
+        if self._openbox:
+            self._openbox.terminate()
+            self._openbox.wait()
+            self._openbox = None
         if self._xvfb:
             self._xvfb.terminate()
             self._xvfb.wait()
@@ -253,6 +268,19 @@ class Bench:
         if not number:
             raise BenchError("Xvfb did not start")
         self.display = f":{number}"
+
+    def _start_window_manager(self, timeout=30):
+        """openbox with its stock settings (focus new windows, Alt+Tab, Alt+F4), taken to
+        be ready when it runs the command it is given once it manages the screen."""
+        ready = self.home / "openbox-ready"
+        self._openbox = subprocess.Popen(
+            ["openbox", "--sm-disable", "--startup", f"touch {shlex.quote(str(ready))}"],
+            env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + timeout
+        while not ready.exists():
+            if self._openbox.poll() is not None or time.monotonic() > deadline:
+                raise BenchError("openbox did not start")
+            time.sleep(0.05)
 
     def _write_alsa_config(self):
         # Everything Wine plays goes to a raw file in a fixed format.
@@ -294,8 +322,9 @@ class Bench:
         written only where that differs, then the wineserver restarted to read it."""
         state_file = self.prefix / ".sandalby-bench-settings.json"
         wanted = {"dpi": self.dpi, "font_replacements": self.font_replacements,
-                  "colours": self.colours}
-        prepared = {"dpi": 96, "font_replacements": True, "colours": {}}
+                  "colours": self.colours, "virtual_desktop": not self.window_manager}
+        prepared = {"dpi": 96, "font_replacements": True, "colours": {},
+                    "virtual_desktop": True}
         try:
             state = {**prepared, **json.loads(state_file.read_text())}
         except (OSError, ValueError):
@@ -314,6 +343,11 @@ class Bench:
                     self._reg("add", FONT_REPLACEMENTS_KEY, "/v", face, "/d", font, "/f")
                 else:
                     self.wine("reg", "delete", FONT_REPLACEMENTS_KEY, "/v", face, "/f")
+        if state["virtual_desktop"] != wanted["virtual_desktop"]:
+            if wanted["virtual_desktop"]:
+                self._reg("add", EXPLORER_KEY, "/v", "Desktop", "/d", "Default", "/f")
+            else:
+                self.wine("reg", "delete", EXPLORER_KEY, "/v", "Desktop", "/f")
         before = wanted["colours_before"]
         for name in sorted(set(state["colours"]) | set(self.colours)):
             if name in self.colours:

@@ -10,16 +10,19 @@ from .layout import BLANK, client_point
 
 
 class ProgramCase(unittest.TestCase):
+    bench_class = benchmod.Bench
     desktop = (1024, 768)
     dpi = 96  # the prefix's LogPixels
     font_replacements = True  # the labels' face names the CJK font
     colours = None  # the system colours that differ from Wine's own
+    window_manager = False  # openbox on the display, no virtual desktop
 
     @classmethod
     def setUpClass(cls):
-        cls.bench = benchmod.Bench(cls.desktop, dpi=cls.dpi,
-                                   font_replacements=cls.font_replacements,
-                                   colours=cls.colours).__enter__()
+        cls.bench = cls.bench_class(cls.desktop, dpi=cls.dpi,
+                                    font_replacements=cls.font_replacements,
+                                    colours=cls.colours,
+                                    window_manager=cls.window_manager).__enter__()
 
     @classmethod
     def tearDownClass(cls):

@@ -182,9 +182,7 @@ class CaptureBench(benchmod.Bench):
 
 
 class CaptureProgramCase(ProgramCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.bench = CaptureBench(cls.desktop).__enter__()
+    bench_class = CaptureBench
 
 
 class QuietBench(benchmod.Bench):
@@ -196,9 +194,7 @@ class QuietBench(benchmod.Bench):
 
 
 class QuietProgramCase(ProgramCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.bench = QuietBench(cls.desktop).__enter__()
+    bench_class = QuietBench
 
 
 # ----- ending

@@ -64,10 +64,6 @@ class NoDeviceBench(benchmod.Bench):
 class RecorderProgramCase(ProgramCase):
     bench_class = RecorderBench
 
-    @classmethod
-    def setUpClass(cls):
-        cls.bench = cls.bench_class(cls.desktop).__enter__()
-
 
 def mapped_modules(linux_pid):
     """Lower-case file names of what the Linux process behind a Windows program maps."""
