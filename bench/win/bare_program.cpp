@@ -3,8 +3,7 @@
 // at the window's DPI (the same manifest: per-monitor aware); the fish and the stick are
 // decoded and fitted into their boxes by the engine's own decoder at that DPI, the stick
 // turned as it rests, and kept as two bitmaps of what they draw; the counter is drawn in
-// the labels' face at 14 pt through a back buffer made for each paint and let go after
-// it. A left click anywhere in the client area is a knock: the counter counts, and the
+// the labels' face at 14 pt, everything straight onto the window. A left click anywhere in the client area is a knock: the counter counts, and the
 // knock's sound, decoded through ACM at the first knock and kept, is played on waveOut,
 // which is closed once it has played. What Sandalby keeps beyond this is its own cost.
 #include <windows.h>
@@ -168,17 +167,15 @@ void drawBitmap(HDC target, HDC source, const Bitmap& b) {
                 b.place.bottom - b.place.top, blend);
 }
 
+// Straight onto the window: a back buffer would only hide flicker, and costs memory.
 void paint(HWND window) {
   winapi::PaintDc dc(window);
   RECT client;
   GetClientRect(window, &client);
-  const winapi::UniqueMemoryDc buffer(CreateCompatibleDC(dc.get()));
+  FillRect(dc.get(), &client, GetSysColorBrush(COLOR_BTNFACE));
   const winapi::UniqueMemoryDc source(CreateCompatibleDC(dc.get()));
-  const winapi::UniqueBitmap frame(CreateCompatibleBitmap(dc.get(), client.right, client.bottom));
-  const winapi::SelectedObject selectedFrame(buffer.get(), frame.get());
-  FillRect(buffer.get(), &client, GetSysColorBrush(COLOR_BTNFACE));
-  drawBitmap(buffer.get(), source.get(), pictures.fish);
-  drawBitmap(buffer.get(), source.get(), pictures.stick);
+  drawBitmap(dc.get(), source.get(), pictures.fish);
+  drawBitmap(dc.get(), source.get(), pictures.stick);
   LOGFONTW lf{};
   lf.lfHeight = -MulDiv(kLabelPoints, scale.dpi(), 72);
   lf.lfWeight = FW_NORMAL;
@@ -186,20 +183,19 @@ void paint(HWND window) {
   lf.lfQuality = ANTIALIASED_QUALITY;
   lstrcpynW(lf.lfFaceName, L"微软雅黑", LF_FACESIZE);
   const winapi::UniqueFont font(CreateFontIndirectW(&lf));
-  const winapi::SelectedObject selectedFont(buffer.get(), font.get());
-  SetBkMode(buffer.get(), TRANSPARENT);
-  SetTextColor(buffer.get(), RGB(0, 0, 0));
+  const winapi::SelectedObject selectedFont(dc.get(), font.get());
+  SetBkMode(dc.get(), TRANSPARENT);
+  SetTextColor(dc.get(), RGB(0, 0, 0));
   const std::wstring text = knocks ? L"今日功德：" + std::to_wstring(knocks - 1) : L"今日功德：";
   const exui::Rect counter = deviceRect(scale, kCounterBox);
   RECT box{counter.left, counter.top, counter.right, counter.bottom};
-  DrawTextW(buffer.get(), text.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  BitBlt(dc.get(), 0, 0, client.right, client.bottom, buffer.get(), 0, 0, SRCCOPY);
+  DrawTextW(dc.get(), text.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
-      return 1;  // the back buffer covers it all
+      return 1;  // the paint fills it
     case WM_PAINT:
       paint(window);
       return 0;
