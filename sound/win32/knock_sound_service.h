@@ -3,7 +3,8 @@
 // events (room for more samples, the end of a sound), the player's deadlines (the end of
 // the grace period) and the messages of the sound stack's windows. The sound thread is an
 // MMCSS "Audio" task from its first request to its end (the service is made on the
-// program's thread but used and destroyed on the sound thread).
+// program's thread but used and destroyed on the sound thread). At rest (a second with
+// nothing to do) the thread gives back its stack's unused pages.
 #pragma once
 
 #include <windows.h>
@@ -56,6 +57,7 @@ class KnockSoundService final : public SoundService {
   SystemOutputDevice device_;
   TickClock clock_;
   KnockPlayer player_;
+  bool stackGivenBack_ = false;  // since the last work
 };
 
 }  // namespace sound::win32
