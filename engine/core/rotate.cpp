@@ -209,7 +209,7 @@ void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double ce
 
 void drawRotated(Image& dst, Rect clip, const InkPicture& src, double centerX, double centerY,
                  double angleDegrees, uint32_t opacity) {
-  drawPart(dst, clip, src.pixels, src.origin, src.size, src.ink(), centerX, centerY,
+  drawPart(dst, clip, src.pixels, src.origin, src.size, src.ink, centerX, centerY,
            angleDegrees, opacity);
 }
 

@@ -152,7 +152,11 @@ TEST_P(InkOnlyTest, DrawsAndSamplesAsTheWholePicture) {
       src.at(i, j) = premultiply(static_cast<uint32_t>(17 * i), static_cast<uint32_t>(9 * j), 90,
                                  static_cast<uint32_t>(60 + 13 * i + 7 * j) % 256);
   const InkPicture kept = keepInk(src, c.ink);
-  ASSERT_EQ(kept.pixels.size(), c.ink.size());
+  EXPECT_EQ(kept.ink, c.ink);
+  // The ink and one texel around it, within the picture.
+  const Rect margin = Rect{c.ink.left - 1, c.ink.top - 1, c.ink.right + 1, c.ink.bottom + 1}
+                          .intersected(src.rect());
+  EXPECT_EQ(Rect::at(kept.origin, kept.pixels.size()), margin);
   Image whole(24, 24, 0xFF808080u), part(24, 24, 0xFF808080u);
   drawRotated(whole, whole.rect(), src, c.ink, c.centerX, c.centerY, c.degrees, 230);
   drawRotated(part, part.rect(), kept, c.centerX, c.centerY, c.degrees, 230);
