@@ -16,6 +16,7 @@
 #include "device_scale.h"
 #include "fitted_png.h"
 #include "form_layout.h"
+#include "message_loop.h"
 #include "resource_ids.h"
 #include "rotate.h"
 #include "system_decoder.h"
@@ -248,17 +249,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   knock = std::make_unique<Knock>();
   ShowWindow(window.get(), show);
   UpdateWindow(window.get());
-  const HANDLE event = knock->event();
-  for (;;) {
-    if (MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) {
-      knock->serviceEvent();
-      continue;
-    }
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  return runMessageLoop(knock->event(), [] { knock->serviceEvent(); });
 }
