@@ -168,9 +168,9 @@ def _memory_rows(m):
                             _mib2(ours[when][key]),
                             f"{_mib2(ref[when][key])} (bare program; spread ≤ "
                             f"{spread / MIB:.2f} MiB)", f"{diff / MIB:+.2f} MiB", goal, met))
-            out.append((f"5. {name} memory, {dpi} dpi: the floor of an empty window",
-                        _mib2(ref["started"][key]), f"{_mib2(bare[key])} (bare window after "
-                        "start)", f"{(ref['started'][key] - bare[key]) / MIB:+.2f} MiB", "—", "—"))
+            out.append((f"5. {name} memory after start, {dpi} dpi: the bare program against "
+                        "the floor of an empty window", _mib2(ref["started"][key]),
+                        f"{_mib2(bare[key])} (bare window after start)", f"{(ref['started'][key] - bare[key]) / MIB:+.2f} MiB", "—", "—"))
     if "reference" in m:
         # The reference player (the program's own decoder and device on a plain window):
         # what the sound stack alone adds to a window, at 96 dpi.
