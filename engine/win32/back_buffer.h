@@ -22,7 +22,6 @@ class BackBuffer {
   Rect rect() const { return image_.rect(); }
   // Gives the buffer's memory back; the next render renders everything.
   void release() { image_ = Image(); }
-  bool held() const { return !image_.empty(); }
 
  private:
   Image image_;
