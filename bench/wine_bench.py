@@ -31,6 +31,8 @@ def arguments():
     p.add_argument("--clicks", type=int, default=50, help="click-to-screen samples")
     p.add_argument("--startup-runs", type=int, default=9)
     p.add_argument("--knocks", type=int, default=1000, help="knocks before the memory figure")
+    p.add_argument("--memory-rounds", type=int, default=3,
+                   help="memory runs per program and DPI, the program and the references in turns")
     p.add_argument("--engine-json", type=Path,
                    help="engine_bench's --benchmark_out file (otherwise it is run here)")
     p.add_argument("--poller", type=Path, default=NATIVE / "bench" / "x11" / "screen_poll")
@@ -75,7 +77,8 @@ def main():
             results["startup"] = startup.measure(bench, args.poller, args.startup_runs)
         if "memory" in args.only:
             step("memory")
-            results["memory"] = memory.measure(bench, args.knocks, sound.hour_install(bench))
+            results["memory"] = memory.measure(bench, args.knocks, sound.hour_install(bench),
+                                               args.memory_rounds)
     if "engine" in args.only:
         step("engine frame")
         results["engine"] = (engine.read(args.engine_json) if args.engine_json

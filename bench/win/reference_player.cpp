@@ -20,6 +20,7 @@
 #include "system_decoder.h"
 #include "command_string_player.h"
 #include "knock_sound_service.h"
+#include "message_loop.h"
 #include "system_output_device.h"
 #include "sound_thread.h"
 #include "system_sound.h"
@@ -183,19 +184,5 @@ int wmain(int argc, wchar_t** argv) {
       device = std::make_unique<DecodedSound>(std::move(*sound), kind, keepOpen);
     }
   }
-  const HANDLE event = device ? device->event() : nullptr;
-  for (;;) {
-    const DWORD woken = MsgWaitForMultipleObjects(event ? 1 : 0, &event, FALSE, INFINITE,
-                                                  QS_ALLINPUT);
-    if (event && woken == WAIT_OBJECT_0) {
-      device->serviceEvent();
-      continue;
-    }
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  return runMessageLoop(device ? device->event() : nullptr, [] { device->serviceEvent(); });
 }

@@ -6,6 +6,8 @@ from harness import bench as benchmod
 
 BARE = benchmod.WIN_DIR / "bare_window.exe"
 BARE_CLASS = "SandalbyBareWindow"
+BARE_PROGRAM = benchmod.WIN_DIR / "bare_program.exe"
+BARE_PROGRAM_CLASS = "SandalbyBareProgram"
 KNOCK_BENCH = benchmod.WIN_DIR / "knock_bench.exe"
 STARTUP_BENCH = benchmod.WIN_DIR / "startup_bench.exe"
 REFERENCE = benchmod.WIN_DIR / "reference_player.exe"

@@ -144,50 +144,7 @@ def rows(r):
                     f"{_ms(st['fishPicture'])} / {_ms(st['stickPicture'])}, "
                     f"{_ms(st['firstText'])}", "each in a fresh process", "—", "—", "—"))
     if "memory" in r:
-        m = r["memory"]
-        # The knock's sound is to cost no more than the rest: every figure faces the bare
-        # window after start (the bare window's own sound, played by the command-string
-        # interface as the program once did, is in the raw figures as bareSound).
-        refs = {"started": ("bare", "bare window after start"),
-                "first": ("bare", "bare window after start"),
-                "knocked": ("bare", "bare window after start")}
-        for key, name in (("resident", "Resident"), ("private", "Private")):
-            for when, label in (("started", "after start"), ("first", "after the first knock"),
-                                ("knocked", f"after {m['knocks']:,} knocks")):
-                ref, ref_name = refs[when]
-                diff = m[when][key] - m[ref][key]
-                plain = (f"; {m[when][key] / MIB - m['bare'][key] / MIB:+.1f} MiB vs bare"
-                         if ref != "bare" else "")
-                out.append((f"5. {name} memory {label}", _mib(m[when][key]),
-                            f"{_mib(m[ref][key])} ({ref_name})",
-                            f"{diff / MIB:+.1f} MiB{plain}", "≤ +3 MiB", _met(diff <= 3 * MIB)))
-            if "reference" in m:
-                # The same bare window playing the sound through the program's own decoder
-                # and device: what the sound stack alone costs.
-                rp = m["reference"]
-                for when, label, state, state_name in (
-                        ("started", "after start", "started", "after start"),
-                        ("knocked", f"after {m['knocks']:,} knocks", "played",
-                         "after its first knock")):
-                    diff = m[when][key] - rp[state][key]
-                    out.append((f"5. {name} memory {label}: against a bare window with the sound",
-                                _mib(m[when][key]),
-                                f"{_mib(rp[state][key])} (reference player {state_name})",
-                                f"{diff / MIB:+.1f} MiB", "—", "—"))
-        if m.get("hour"):
-            h = m["hour"]
-            for when, label in (("started", "after start"),
-                                ("knocked", f"after {h['knocks']} knocks")):
-                diff = h[when]["resident"] - m[when if when == "started" else "first"]["resident"]
-                out.append((f"5. Resident memory {label}: a one-hour MP3 as the sound",
-                            _mib(h[when]["resident"]),
-                            f"{_mib(m[when if when == 'started' else 'first']['resident'])} "
-                            "(the knock sound)", f"{diff / MIB:+.1f} MiB", "≤ +8 MiB",
-                            _met(diff <= 8 * MIB)))
-        total = m["exeBytes"] + m["engineBytes"]
-        out.append(("5. Size of Sandalby.exe + ExuiKrnln.dll", f"{total / 1024:.0f} KiB",
-                    f"{m['exeBytes'] / 1024:.0f} + {m['engineBytes'] / 1024:.0f} KiB", "—",
-                    "≤ 1 MiB", _met(total <= MIB)))
+        out += _memory_rows(r["memory"])
     if "engine" in r:
         e = r["engine"]
         frame, pixman = e["BM_FullFrame"], e["BM_PixmanStickOnly"]
@@ -199,6 +156,56 @@ def rows(r):
             out.append(("6. Engine at scale 2 (704 × 528): whole frame vs pixman's stick alone",
                         f"{frame:,.0f} ns", f"{pixman:,.0f} ns (pixman)", _ratio(frame, pixman),
                         "< 1", _met(frame < pixman)))
+    return out
+
+
+def _mib2(v):
+    return f"{v / MIB:.2f} MiB"
+
+
+def _memory_rows(m):
+    out = []
+    # The goal: at rest after one knock, the program keeps no more than the bare program
+    # doing the same platform work keeps, plus half a MiB (private) or one (resident).
+    goals = {"private": 0.5 * MIB, "resident": 1.0 * MIB}
+    for dpi, d in m["byDpi"].items():
+        ours, ref, bare = d["ours"], d["bareProgram"], d["bare"]
+        for key, name in (("private", "Private"), ("resident", "Resident")):
+            for when, label in (("started", "after start"),
+                                ("first", "at rest 3 s after one knock"),
+                                ("knocked", f"after {m['knocks']:,} knocks")):
+                diff = ours[when][key] - ref[when][key]
+                goal = f"≤ +{goals[key] / MIB:.1f} MiB" if when == "first" else "—"
+                met = _met(diff <= goals[key]) if when == "first" else "—"
+                spread = max(ours[when][key + "Spread"], ref[when][key + "Spread"])
+                out.append((f"5. {name} memory {label}, {dpi} dpi (median of {d['rounds']})",
+                            _mib2(ours[when][key]),
+                            f"{_mib2(ref[when][key])} (bare program; spread ≤ "
+                            f"{spread / MIB:.2f} MiB)", f"{diff / MIB:+.2f} MiB", goal, met))
+            out.append((f"5. {name} memory after start, {dpi} dpi: the bare program against "
+                        "the floor of an empty window", _mib2(ref["started"][key]),
+                        f"{_mib2(bare[key])} (bare window after start)", f"{(ref['started'][key] - bare[key]) / MIB:+.2f} MiB", "—", "—"))
+    if "reference" in m:
+        # The reference player (the program's own decoder and device on a plain window):
+        # what the sound stack alone adds to a window, at 96 dpi.
+        rp = m["reference"]
+        for key, name in (("private", "Private"), ("resident", "Resident")):
+            out.append((f"5. {name} memory of the reference player after start / after its "
+                        "first knock, 96 dpi", f"{_mib2(rp['started'][key])} / "
+                        f"{_mib2(rp['played'][key])}", "—", "—", "—", "—"))
+    if m.get("hour"):
+        h, knock = m["hour"], m["byDpi"]["96"]["ours"]
+        for when, label, against in (("started", "after start", "started"),
+                                     ("knocked", f"after {h['knocks']} knocks", "first")):
+            diff = h[when]["resident"] - knock[against]["resident"]
+            out.append((f"5. Resident memory {label}: a one-hour MP3 as the sound",
+                        _mib(h[when]["resident"]), f"{_mib(knock[against]['resident'])} "
+                        "(the knock sound)", f"{diff / MIB:+.1f} MiB", "≤ +8 MiB",
+                        _met(diff <= 8 * MIB)))
+    total = m["exeBytes"] + m["engineBytes"]
+    out.append(("5. Size of Sandalby.exe + ExuiKrnln.dll", f"{total / 1024:.0f} KiB",
+                f"{m['exeBytes'] / 1024:.0f} + {m['engineBytes'] / 1024:.0f} KiB", "—",
+                "≤ 1 MiB", _met(total <= MIB)))
     return out
 
 

@@ -1,6 +1,7 @@
 // What the scene keeps per control. Internal to the core: users hold Control* only.
 #pragma once
 
+#include "ink_picture.h"
 #include "scene.h"
 
 namespace exui {
@@ -11,10 +12,9 @@ class Control {
 
   ControlSettings settings;  // bounds is the current box
   // Pictures: the fitted place inside the box (relative to its top-left), the picture
-  // scaled to it, the part of that with ink and the part with ink that a press finds.
+  // scaled to it (kept as its ink box only), and the part with ink that a press finds.
   Rect fitted;
-  Image scaled;
-  Rect scaledInk;
+  InkPicture scaled;
   Rect scaledVisibleInk;
   // Labels: the rendered text, valid while maskFresh.
   Mask mask;

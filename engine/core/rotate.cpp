@@ -140,20 +140,15 @@ void drawStraight(Image& dst, Rect area, const Image& src, int32_t ox, int32_t o
   }
 }
 
-}  // namespace
-
-void drawRotated(Image& dst, Rect clip, const Image& src, double centerX, double centerY,
-                 double angleDegrees, uint32_t opacity) {
-  drawRotated(dst, clip, src, src.rect(), centerX, centerY, angleDegrees, opacity);
-}
-
-void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double centerX,
-                 double centerY, double angleDegrees, uint32_t opacity) {
+// The whole picture's texel coordinates stay as they are; only the stored pixels start at
+// `origin`, so fixed-point coordinates move by whole texels and sample exactly the same.
+void drawPart(Image& dst, Rect clip, const Image& pixels, Point origin, Size whole, Rect srcInk,
+              double centerX, double centerY, double angleDegrees, uint32_t opacity) {
   opacity = std::min(opacity, 255u);
-  srcInk = srcInk.intersected(src.rect());
+  srcInk = srcInk.intersected(Rect::at(origin, pixels.size()));
   clip = clip.intersected(dst.rect());
   if (opacity == 0 || srcInk.empty() || clip.empty()) return;
-  const Mapping map(src.size(), centerX, centerY, angleDegrees);
+  const Mapping map(whole, centerX, centerY, angleDegrees);
 
   // Rows: the turned ink box, grown by the one-texel fringe bilinear sampling reaches.
   Rect box = turnedBox(map, srcInk.left - 1.0, srcInk.top - 1.0, srcInk.right + 1.0,
@@ -166,12 +161,14 @@ void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double ce
   const double ox = centerX - map.halfW, oy = centerY - map.halfH;
   if (map.sin == 0 && map.cos == 1 && ox == std::floor(ox) && oy == std::floor(oy)) {
     const int32_t ix = static_cast<int32_t>(ox), iy = static_cast<int32_t>(oy);
-    drawStraight(dst, area.intersected(srcInk.translated(ix, iy)), src, ix, iy, opacity);
+    drawStraight(dst, area.intersected(srcInk.translated(ix, iy)), pixels, ix + origin.x,
+                 iy + origin.y, opacity);
     return;
   }
 
-  const Texels texels(src);
+  const Texels texels(pixels);
   const int32_t du = toFixed(map.cos), dv = toFixed(-map.sin);
+  const int32_t shiftU = origin.x * 65536, shiftV = origin.y * 65536;
   for (int32_t y = area.top; y < area.bottom; ++y) {
     const double u0 = map.u(0, y), v0 = map.v(0, y);
     double x0 = area.left, x1 = area.right;
@@ -179,7 +176,7 @@ void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double ce
     clipSpan(v0, -map.sin, srcInk.top - 1.0, srcInk.bottom, x0, x1);
     if (x0 >= x1) continue;
     const int32_t first = static_cast<int32_t>(x0), last = static_cast<int32_t>(x1);
-    int32_t u = toFixed(map.u(first, y)), v = toFixed(map.v(first, y));
+    int32_t u = toFixed(map.u(first, y)) - shiftU, v = toFixed(map.v(first, y)) - shiftV;
     uint32_t* out = dst.row(y);
     for (int32_t x = first; x < last; ++x, u += du, v += dv) {
       uint32_t s = sample(texels, u, v);
@@ -188,6 +185,32 @@ void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double ce
       out[x] = alphaOf(s) == 255 ? s : over(s, out[x]);
     }
   }
+}
+
+uint32_t pixelOfPart(const Image& pixels, Point origin, Size whole, double centerX,
+                     double centerY, double angleDegrees, Point at) {
+  if (pixels.empty()) return 0;
+  const Mapping map(whole, centerX, centerY, angleDegrees);
+  return sample(Texels(pixels), toFixed(map.u(at.x, at.y)) - origin.x * 65536,
+                toFixed(map.v(at.x, at.y)) - origin.y * 65536);
+}
+
+}  // namespace
+
+void drawRotated(Image& dst, Rect clip, const Image& src, double centerX, double centerY,
+                 double angleDegrees, uint32_t opacity) {
+  drawRotated(dst, clip, src, src.rect(), centerX, centerY, angleDegrees, opacity);
+}
+
+void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double centerX,
+                 double centerY, double angleDegrees, uint32_t opacity) {
+  drawPart(dst, clip, src, {}, src.size(), srcInk, centerX, centerY, angleDegrees, opacity);
+}
+
+void drawRotated(Image& dst, Rect clip, const InkPicture& src, double centerX, double centerY,
+                 double angleDegrees, uint32_t opacity) {
+  drawPart(dst, clip, src.pixels, src.origin, src.size, src.ink, centerX, centerY,
+           angleDegrees, opacity);
 }
 
 Rect turnedBounds(Size src, Rect srcInk, double centerX, double centerY, double angleDegrees) {
@@ -199,9 +222,12 @@ Rect turnedBounds(Size src, Rect srcInk, double centerX, double centerY, double 
 
 uint32_t rotatedPixel(const Image& src, double centerX, double centerY, double angleDegrees,
                       Point at) {
-  if (src.empty()) return 0;
-  const Mapping map(src.size(), centerX, centerY, angleDegrees);
-  return sample(Texels(src), toFixed(map.u(at.x, at.y)), toFixed(map.v(at.x, at.y)));
+  return pixelOfPart(src, {}, src.size(), centerX, centerY, angleDegrees, at);
+}
+
+uint32_t rotatedPixel(const InkPicture& src, double centerX, double centerY,
+                      double angleDegrees, Point at) {
+  return pixelOfPart(src.pixels, src.origin, src.size, centerX, centerY, angleDegrees, at);
 }
 
 }  // namespace exui

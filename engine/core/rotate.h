@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "image.h"
+#include "ink_picture.h"
 
 namespace exui {
 
@@ -19,6 +20,10 @@ void drawRotated(Image& dst, Rect clip, const Image& src, double centerX, double
 void drawRotated(Image& dst, Rect clip, const Image& src, Rect srcInk, double centerX,
                  double centerY, double angleDegrees, uint32_t opacity);
 
+// As above for a picture kept as its ink box: drawn exactly as the whole picture would be.
+void drawRotated(Image& dst, Rect clip, const InkPicture& src, double centerX, double centerY,
+                 double angleDegrees, uint32_t opacity);
+
 // The destination pixels that a turned src's srcInk covers, drawn as above: the box of
 // the turned ink rectangle, out to whole pixels (exactly srcInk moved, at no turn and
 // whole-pixel placement).
@@ -27,5 +32,7 @@ Rect turnedBounds(Size src, Rect srcInk, double centerX, double centerY, double 
 // The premultiplied pixel that drawRotated would lay over dst pixel `at` at opacity 255.
 uint32_t rotatedPixel(const Image& src, double centerX, double centerY, double angleDegrees,
                       Point at);
+uint32_t rotatedPixel(const InkPicture& src, double centerX, double centerY,
+                      double angleDegrees, Point at);
 
 }  // namespace exui

@@ -52,7 +52,7 @@ Rect Scene::drawnBounds(const Control* c) const {
   if (s.transparency <= 0) return {};
   if (s.kind != ControlKind::PictureBox) return s.bounds;
   const Rect place = pictureRect(c);
-  return turnedBounds(c->scaled.size(), c->scaledVisibleInk, place.left + place.width() / 2.0,
+  return turnedBounds(c->scaled.size, c->scaledVisibleInk, place.left + place.width() / 2.0,
                       place.top + place.height() / 2.0, s.angle)
       .intersected(s.bounds);
 }
@@ -61,7 +61,7 @@ bool Scene::visible(const Control& c) const {
   const ControlSettings& s = c.settings;
   if (s.transparency <= 0 || s.bounds.empty()) return false;
   switch (s.kind) {
-    case ControlKind::PictureBox: return !c.scaledInk.empty();
+    case ControlKind::PictureBox: return !c.scaled.empty();
     case ControlKind::Label: return !s.text.empty() && (s.textColor >> 24) != 0;
     case ControlKind::Window: return false;
   }
@@ -92,9 +92,11 @@ void Scene::prepare(Control& c) {
   }
   s.prefitted.reset();
   c.fitted = fitted.place;
-  c.scaled = std::move(fitted.scaled);
-  c.scaledInk = fitted.ink;
-  c.scaledVisibleInk = inkBounds(c.scaled, kHitAlphaThreshold);
+  // The transparent margin around the ink is most of a picture turned in a square box.
+  c.scaled = keepInk(fitted.scaled, fitted.ink);
+  c.scaledVisibleInk =
+      inkBounds(c.scaled.pixels, kHitAlphaThreshold).translated(c.scaled.origin.x,
+                                                                  c.scaled.origin.y);
   // Only the scaled copy is drawn; the PNG can give the full size back when needed.
   if (!s.encodedPicture.empty()) s.picture = Image();
 }
@@ -173,7 +175,7 @@ Rect Scene::takeDirty() {
 
 void Scene::drawPicture(Image& target, Rect clip, const Control& c) const {
   const Rect place = pictureRect(&c);
-  drawRotated(target, clip, c.scaled, c.scaledInk, place.left + place.width() / 2.0,
+  drawRotated(target, clip, c.scaled, place.left + place.width() / 2.0,
               place.top + place.height() / 2.0, c.settings.angle,
               static_cast<uint32_t>(c.settings.transparency));
 }

@@ -3,6 +3,11 @@
 // controls, puts the changed area on the window at once through the window's DC; WM_PAINT
 // (the window uncovered, resized or invalidated) puts the invalid area on it.
 //
+// The back buffer is let go half a second to a second after the last frame (releaseCheck
+// on a timer of the window's, its id the surface's address, apart from the small ids a
+// host numbers its own timers with): at rest the window is painted only when uncovered,
+// and a frame made in a fresh buffer costs the whole client area once.
+//
 // Pointer messages go to the tracker, which hit-tests, captures the mouse during a press
 // and turns them into pending events; deliver() then calls the controls' handlers one
 // event at a time. Handlers re-enter the engine: they may move the window, open a menu
@@ -15,6 +20,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "win32_handle.h"
 #include "window_dpi.h"
@@ -36,6 +42,8 @@ SystemColours systemColours() {
                     (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
   return {systemColour(COLOR_BTNFACE), systemColour(COLOR_BTNTEXT), high};
 }
+
+constexpr UINT kReleaseCheckMs = 500;
 
 Size dragThreshold() {
   return {GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG)};
@@ -67,6 +75,7 @@ HostSurface::HostSurface(HWND window)
 }
 
 HostSurface::~HostSurface() {
+  if (window_ && releaseArmed_) KillTimer(window_, releaseTimer());
   if (window_ && attached_) unhookWindow(window_);
 }
 
@@ -83,7 +92,24 @@ void HostSurface::remove(ControlEntry* entry) {
   std::erase(entries_, entry);
 }
 
-Rect HostSurface::renderChanges() { return buffer_.render(scene_, clientSize(window_)); }
+Rect HostSurface::renderChanges() {
+  const Rect area = buffer_.render(scene_, clientSize(window_));
+  if (!area.empty()) drew();
+  return area;
+}
+
+void HostSurface::drew() {
+  drewSinceCheck_ = true;
+  if (releaseArmed_ || !window_) return;
+  releaseArmed_ = SetTimer(window_, releaseTimer(), kReleaseCheckMs, nullptr) != 0;
+}
+
+void HostSurface::releaseCheck() {
+  if (std::exchange(drewSinceCheck_, false)) return;
+  KillTimer(window_, releaseTimer());
+  releaseArmed_ = false;
+  buffer_.release();
+}
 
 void HostSurface::updateNow() {
   if (!window_) return;
@@ -166,6 +192,10 @@ LRESULT HostSurface::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       // Painted now: a program at rest asks for no drawing that would pick it up.
       if (scene_.setSystemColours(systemColours())) InvalidateRect(window, nullptr, FALSE);
       break;
+    case WM_TIMER:
+      if (wParam != releaseTimer()) break;
+      releaseCheck();
+      return 0;  // the engine's own: the window's procedure never hears of it
     case WM_DPICHANGED:  // seen before the window's own procedure lays the controls out anew
       scene_.setTextDpi(static_cast<int32_t>(winapi::dpiOfDpiChanged(wParam)));
       break;

@@ -60,6 +60,11 @@ class HostSurface : public std::enable_shared_from_this<HostSurface> {
 
   void paint();
   Rect renderChanges();
+  // The back buffer's release once frames stop: a timer that looks, now and then, whether
+  // a frame was drawn since it last looked, and lets the buffer go once none was.
+  void drew();
+  void releaseCheck();
+  UINT_PTR releaseTimer() const { return reinterpret_cast<UINT_PTR>(this); }
   void pointer(UINT message, LPARAM lParam);
   void deliver();
   ControlEntry* entryOf(const Control* control) const;
@@ -74,6 +79,8 @@ class HostSurface : public std::enable_shared_from_this<HostSurface> {
   std::vector<PointerEvent> pending_;  // the tracker's events, not yet delivered
   bool trackingLeave_ = false;
   bool attached_ = false;
+  bool releaseArmed_ = false;
+  bool drewSinceCheck_ = false;
 };
 
 }  // namespace exui::win32

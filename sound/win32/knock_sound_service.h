@@ -4,7 +4,8 @@
 // the grace period) and the messages of the sound stack's windows. The sound thread is an
 // MMCSS "Audio" task while the device is open (a stream plays or may play at once), and an
 // ordinary thread at rest, as the scheduler asks (the service is made on the program's
-// thread but used and destroyed on the sound thread).
+// thread but used and destroyed on the sound thread). At rest (a second with nothing to
+// do) the thread gives back its stack's unused pages.
 #pragma once
 
 #include <windows.h>
@@ -64,6 +65,7 @@ class KnockSoundService final : public SoundService {
   SystemOutputDevice device_;
   TickClock clock_;
   KnockPlayer player_;
+  bool stackGivenBack_ = false;  // since the last work
 };
 
 }  // namespace sound::win32

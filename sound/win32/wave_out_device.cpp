@@ -1,7 +1,6 @@
 #include "wave_out_device.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "pcm16_format.h"
 
@@ -19,7 +18,6 @@ bool WaveOutDevice::open(const sound::PcmFormat& format) {
   }
   out_ = out;
   format_ = format;
-  for (Buffer& b : buffers_) b.samples.assign(kBufferFrames * format.channels, 0);
   next_ = 0;
   return true;
 }
@@ -43,8 +41,9 @@ std::optional<size_t> WaveOutDevice::write(const int16_t* samples, size_t frames
     Buffer& b = buffers_[next_];
     giveBack(b);
     const size_t n = std::min(frames - taken, kBufferFrames);
-    std::memcpy(b.samples.data(), samples + taken * format_.channels,
-                n * format_.channels * sizeof(int16_t));
+    // Each buffer as large as what it is given: a short knock needs a fraction of one.
+    const int16_t* from = samples + taken * format_.channels;
+    b.samples.assign(from, from + n * format_.channels);
     b.header = WAVEHDR{};
     b.header.lpData = reinterpret_cast<LPSTR>(b.samples.data());
     b.header.dwBufferLength = static_cast<DWORD>(n * format_.channels * sizeof(int16_t));

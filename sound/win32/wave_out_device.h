@@ -19,7 +19,7 @@ namespace sound::win32 {
 class WaveOutDevice final : public OutputDevice {
  public:
   static constexpr size_t kBuffers = 4;
-  static constexpr size_t kBufferFrames = 48000;  // the sound's start fits in one
+  static constexpr size_t kBufferFrames = 48000;  // at most; the sound's start fits in one
 
   explicit WaveOutDevice(HANDLE event) : event_(event) {}
   WaveOutDevice(const WaveOutDevice&) = delete;

@@ -40,7 +40,13 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       } else if (host.steps && wParam >= kFirstStepTimer &&
                  wParam < kFirstStepTimer + host.steps->size()) {
         KillTimer(window, wParam);
-        host.scene->apply((*host.steps)[wParam - kFirstStepTimer]);
+        const kit_host::StepPlan& step = (*host.steps)[wParam - kFirstStepTimer];
+        if (step.property == L"repaint") {  // the whole client area painted anew, at once
+          RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+          kit_host::printLine(L"step repainted");
+        } else {
+          host.scene->apply(step);
+        }
       }
       return 0;
     case WM_LBUTTONDOWN:

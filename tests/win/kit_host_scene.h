@@ -9,6 +9,7 @@
 //                                   PNG-FILE decoded and fitted into a W x H box
 //   label NAME TEXT LEFT TOP W H TRANSPARENCY POINTER
 //   step MS NAME PROPERTY VALUE     (angle, transparency, left, top or title)
+//   step MS - repaint -             the whole client area painted anew, at once
 //   handler NAME EVENT destroy TARGET   on that event of NAME, destroy TARGET
 //   handler NAME EVENT rebind TEXT      on that event, bind a plain logger in its place,
 //                                       then log "rebound TEXT" from what the handler holds

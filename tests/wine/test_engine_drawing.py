@@ -199,6 +199,28 @@ class EngineDrawing(HostCase):
         after = run.settled_shot()
         self.assertEqual(after.crop(*given).diff_count(after.crop(*written), threshold=0), 0)
 
+    def test_frames_after_a_rest_draw_the_whole_window(self):
+        # At rest the engine lets its back buffer go; the next frame, a small write, makes
+        # it again, and a paint of the whole window afterwards shows everything as before.
+        bar = self.picture("bar.png", 100, 100, bar_from_centre)
+        square = self.picture("square.png", 40, 40, solid(BLACK))
+        run = self.start_host("client", 340, 200,
+                              "picture", "moved", square, 10, 10, 40, 40, 0, 255, 0,
+                              "picture", "turned", bar, 120, 10, 100, 100, -30, 255, 0,
+                              "label", "text", "今日功德：", 120, 150, 192, 24, 255, 0,
+                              "step", 4000, "moved", "top", 140,
+                              "step", 5000, "-", "repaint", "-")
+        before = run.settled_shot()
+        self.assertFalse([l for l in run.lines() if l.startswith("step")],
+                         "the first picture must be taken before the write")
+        run.wait_line("step repainted")
+        after = run.settled_shot()
+        self.assertTrue(dark(after.pixel(30, 160)), "the square at its new place")
+        # Everything but the square's old and new places is as it was.
+        for part in ((60, 0, 280, 200), (0, 60, 60, 70), (0, 190, 60, 10)):
+            with self.subTest(part=part):
+                self.assertEqual(after.crop(*part).diff_count(before.crop(*part), threshold=0), 0)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -135,6 +135,48 @@ TEST(RotateTest, InkBoundsSkipNothingVisible) {
   EXPECT_EQ(whole.pixels, narrowed.pixels);
 }
 
+// A picture kept as its ink box draws and hit-tests exactly as the whole picture: at quarter
+// and free turns, whole-pixel and fractional centres, the ink touching an edge or not.
+struct InkOnlyCase {
+  double degrees, centerX, centerY;
+  Rect ink;  // where the source has ink, in a 14 x 12 picture
+};
+
+class InkOnlyTest : public testing::TestWithParam<InkOnlyCase> {};
+
+TEST_P(InkOnlyTest, DrawsAndSamplesAsTheWholePicture) {
+  const InkOnlyCase c = GetParam();
+  Image src(14, 12);
+  for (int32_t j = c.ink.top; j < c.ink.bottom; ++j)
+    for (int32_t i = c.ink.left; i < c.ink.right; ++i)
+      src.at(i, j) = premultiply(static_cast<uint32_t>(17 * i), static_cast<uint32_t>(9 * j), 90,
+                                 static_cast<uint32_t>(60 + 13 * i + 7 * j) % 256);
+  const InkPicture kept = keepInk(src, c.ink);
+  EXPECT_EQ(kept.ink, c.ink);
+  // The ink and one texel around it, within the picture.
+  const Rect margin = Rect{c.ink.left - 1, c.ink.top - 1, c.ink.right + 1, c.ink.bottom + 1}
+                          .intersected(src.rect());
+  EXPECT_EQ(Rect::at(kept.origin, kept.pixels.size()), margin);
+  Image whole(24, 24, 0xFF808080u), part(24, 24, 0xFF808080u);
+  drawRotated(whole, whole.rect(), src, c.ink, c.centerX, c.centerY, c.degrees, 230);
+  drawRotated(part, part.rect(), kept, c.centerX, c.centerY, c.degrees, 230);
+  EXPECT_EQ(whole.pixels, part.pixels);
+  for (int32_t y = 0; y < 24; ++y)
+    for (int32_t x = 0; x < 24; ++x)
+      ASSERT_EQ(rotatedPixel(src, c.centerX, c.centerY, c.degrees, {x, y}),
+                rotatedPixel(kept, c.centerX, c.centerY, c.degrees, {x, y}))
+          << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, InkOnlyTest,
+    testing::Values(InkOnlyCase{0.0, 12.0, 11.0, {3, 2, 11, 6}},
+                    InkOnlyCase{90.0, 12.0, 11.0, {3, 2, 11, 6}},
+                    InkOnlyCase{0.0, 12.3, 11.6, {3, 2, 11, 6}},
+                    InkOnlyCase{-50.0, 11.2, 12.7, {3, 2, 11, 6}},
+                    InkOnlyCase{-20.0, 12.0, 12.0, {0, 0, 14, 5}},
+                    InkOnlyCase{33.0, 10.5, 13.5, {9, 7, 14, 12}}));
+
 struct OpacityCase {
   uint32_t src, dst, opacity, expected;
 };
