@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // as Sandalby's
 constexpr kit::LayoutRect kFishBox{153, 85, 104, 96};
 constexpr kit::LayoutRect kStickBox{16, 24, 200, 200};
 constexpr kit::LayoutRect kCounterBox{112, 168, 192, 24};
