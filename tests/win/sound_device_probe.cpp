@@ -171,11 +171,15 @@ class Run {
   }
 
   // One step of the sound thread's, timed on the fake's clock: the longest kept, with the
-  // costly operations it did.
+  // costly operations it did, and the most such operations any step did.
   void step(const std::function<void()>& work) {
     const uint64_t before = engine_.nowUs;
     work();
     const std::string operations = sound_.takeOperations();
+    if (!operations.empty()) {
+      const int count = 1 + int(std::count(operations.begin(), operations.end(), '+'));
+      mostOperations_ = std::max(mostOperations_, count);
+    }
     if (engine_.nowUs - before > longestStepUs_) {
       longestStepUs_ = engine_.nowUs - before;
       longestStep_ = operations;
@@ -210,6 +214,7 @@ class Run {
                       ", \"dryTicks\": " + std::to_string(engine_.dryTicks) +
                       ", \"longestStepUs\": " + std::to_string(longestStepUs_) +
                       ", \"longestStep\": \"" + longestStep_ + "\"" +
+                      ", \"mostOperationsInAStep\": " + std::to_string(mostOperations_) +
                       ", \"minDepth\": " +
                       (engine_.minDepth == UINT32_MAX ? "null" : std::to_string(engine_.minDepth)) +
                       ", \"openClients\": " + std::to_string(engine_.clients.size()) +
@@ -259,6 +264,7 @@ class Run {
   int lowLatencyStreams_ = 0;
   uint64_t longestStepUs_ = 0;
   std::string longestStep_;
+  int mostOperations_ = 0;
 };
 
 // Plain shared streams, 10 ms engine periods, mixing in 32-bit float at 48 kHz.
