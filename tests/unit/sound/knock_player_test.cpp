@@ -175,7 +175,14 @@ using Log = std::vector<std::string>;
 
 struct Player : World {
   KnockPlayer player{*this, *this, *this, *this, *this, *this};
+  int mostCostlyInAStep = 0;  // of the steps taken through step()
 
+  template <class Work>
+  void step(const Work& work) {
+    const int before = costly;
+    work();
+    mostCostlyInAStep = std::max(mostCostlyInAStep, costly - before);
+  }
   // The device plays `frames` frames (as much as it holds), 10 ms a pump.
   void playFor(size_t frames) {
     while (frames > 0 && queued > 0) {
@@ -183,7 +190,7 @@ struct Player : World {
       queued -= n;
       frames -= n;
       now += 10;
-      player.pump();
+      step([this] { player.pump(); });
     }
   }
   void playToTheEnd() { playFor(SIZE_MAX); }
@@ -292,27 +299,13 @@ TEST(KnockPlayer, NoStepDoesMoreThanOneOfTheCostlyOperations) {
     w.seekable = seekable;
     w.shape = SoundShape{2000, 2000 + 3 * kRate};
     w.player.load(kPath);
-    int most = 0;
-    const auto step = [&w, &most](const auto& work) {
-      const int before = w.costly;
-      work();
-      most = std::max(most, w.costly - before);
-    };
-    const auto playFor = [&](size_t frames) {
-      while (frames > 0 && w.queued > 0) {
-        const size_t n = std::min({frames, w.queued, size_t{kRate / 100}});
-        w.queued -= n;
-        frames -= n;
-        w.now += 10;
-        step([&w] { w.player.pump(); });
-      }
-    };
+    w.mostCostlyInAStep = 0;  // the start decoded ahead, with nothing playing
     for (const size_t playedFor : {size_t{2 * kRate}, SIZE_MAX, SIZE_MAX}) {
       w.written.clear();
-      step([&w] { ASSERT_TRUE(w.player.play(kPath)); });
-      playFor(playedFor);
+      w.step([&w] { ASSERT_TRUE(w.player.play(kPath)); });
+      w.playFor(playedFor);
     }
-    EXPECT_EQ(most, 1) << "seekable " << seekable;
+    EXPECT_EQ(w.mostCostlyInAStep, 1) << "seekable " << seekable;
     EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames())) << "seekable " << seekable;
   }
 }
