@@ -253,6 +253,7 @@ bool KnockPlayer::feed() {
 }
 
 bool KnockPlayer::play(std::u16string_view path) {
+  stepSpent_ = false;
   if (!follow(path)) return false;
   if (source_ == Source::CommandString) {
     if (commandString_.play(commands_, path)) {
@@ -264,7 +265,6 @@ bool KnockPlayer::play(std::u16string_view path) {
   }
   followOutput();
   if (!deviceReady()) return false;
-  stepSpent_ = false;
   device_.cut();  // a sound still playing stops here
   // The start first, from memory, so the knock is heard at once, and behind it the stream
   // made ready at the last knock, when it is; else it is made ready while the start plays.
@@ -281,6 +281,7 @@ bool KnockPlayer::play(std::u16string_view path) {
 
 void KnockPlayer::pump() {
   const uint64_t now = clock_.milliseconds();
+  stepSpent_ = false;
   if (nextFallbackPoll_ && now >= *nextFallbackPoll_) {
     nextFallbackPoll_ = commandString_.closeIfEnded(commands_, now);
   }
@@ -288,7 +289,6 @@ void KnockPlayer::pump() {
   if (!deviceOpen_) return;
   if (playing_) {
     lastPumpAt_ = now;
-    stepSpent_ = false;
     // The device first; then, unless that decoded a piece, one step of work ahead: the
     // playing sound's stream, then the next knock's. The first piece of a stream made ready
     // here is decoded at the next step, the device topped up before it.
