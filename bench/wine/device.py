@@ -4,7 +4,8 @@ the median, 37 ms at worst; a seek 3 ms; the first piece 2 ms): for the engine's
 period (3 ms, IAudioClient3) and its default one (10 ms, the period the device asks for),
 each with the median and the worst costs, the lowest queue the engine found at a tick while
 more of the sound was to come, the ticks that found less than a period, and the real time
-from a knock to its first sample in the fake's buffer (the program's own path, without the
+from a knock to its first sample in the fake's buffer, and the sound thread's longest step
+(a knock or a pump, on the fake's clock) with the costly operations it did (the program's own path, without the
 system's). Also the costs themselves, measured again here through the system's decoder on
 a 5 s MP3 made with lame."""
 import json
@@ -50,6 +51,8 @@ def measure(bench):
         periods.append({"period": period, "costs": costs, "periodMs": frames * 1000 / RATE,
                         "minDepthMs": (r["minDepth"] or 0) * 1000 / RATE,
                         "dryTicks": r["dryTicks"],
+                        "longestStepMs": r["longestStepUs"] / 1000,
+                        "longestStep": r["longestStep"],
                         "firstSampleUs": statistics.median(k["firstSampleUs"]
                                                            for k in r["knocks"]),
                         "knocks": len(r["knocks"])})

@@ -88,6 +88,12 @@ def rows(r):
                         _ratio(d["minDepthMs"], d["periodMs"]),
                         "≥ 1 (never dry)" if asked else "— (not asked for)",
                         _met(dry_free) if asked else "—"))
+        for d in r["device"]["periods"]:
+            if d["period"] == "default" and "longestStepMs" in d:
+                out.append((f"7. Sound device: the sound thread's longest step (a knock or a "
+                            f"pump), {d['costs']} file costs (fake WASAPI's clock)",
+                            f"{_ms(d['longestStepMs'])} ({d['longestStep'] or 'nothing costly'})",
+                            "—", "—", "—", "—"))
         default = [d for d in r["device"]["periods"] if d["period"] == "default"][0]
         out.append(("7. Sound device on the fake WASAPI: knock to its first sample in the "
                     "buffer, median", f"{default['firstSampleUs']:.1f} µs", "—", "—", "—", "—"))

@@ -104,6 +104,7 @@ bool KnockPlayer::readStart(sound::PcmStream& stream, bool& pastStart) {
 }
 
 bool KnockPlayer::advance(PastStart& s) {
+  stepSpent_ = true;
   if (!s.stream) {
     OpenedSound opened = decoder_.open(path_);
     // A file that is not the one the start came from: the next knock reads it afresh.
@@ -114,6 +115,10 @@ bool KnockPlayer::advance(PastStart& s) {
     }
     s.stream = std::move(opened.stream);
     s.skip = leadFrames_ + startFrames();
+    s.seekDue = true;
+    return true;
+  }
+  if (std::exchange(s.seekDue, false)) {
     if (s.stream->seek(s.skip)) s.skip = 0;  // samples stored as they are: no decoding
     return true;
   }
@@ -213,7 +218,6 @@ bool KnockPlayer::feed() {
   // a dead stream found here even when there is nothing more to write.
   if (!device_.serve()) return false;
   const uint16_t channels = format_.channels;
-  bool searched = false;  // a piece of a search past damage: the rest at the next pump
   for (;;) {
     const int16_t* data = nullptr;
     size_t frames = 0;
@@ -223,12 +227,13 @@ bool KnockPlayer::feed() {
     } else {
       if (pieceAt_ == pieceFrames_) {
         if (!current_.ready()) return true;  // the end, or the stream is not past the start yet
-        if (searched) return true;
+        if (stepSpent_) return true;  // the next piece at the next step
         pieceFrames_ = current_.stream->read(piece_.data(), kPieceFrames);
         pieceAt_ = 0;
-        searched = current_.stream->more();
+        stepSpent_ = true;
         if (pieceFrames_ == 0) {
-          if (!searched) current_.reset();  // the end of the file
+          // The end of the file, or a piece of a search past damage: the rest at the next step.
+          if (!current_.stream->more()) current_.reset();
           return true;
         }
       }
@@ -248,6 +253,7 @@ bool KnockPlayer::feed() {
 }
 
 bool KnockPlayer::play(std::u16string_view path) {
+  stepSpent_ = false;
   if (!follow(path)) return false;
   if (source_ == Source::CommandString) {
     if (commandString_.play(commands_, path)) {
@@ -275,6 +281,7 @@ bool KnockPlayer::play(std::u16string_view path) {
 
 void KnockPlayer::pump() {
   const uint64_t now = clock_.milliseconds();
+  stepSpent_ = false;
   if (nextFallbackPoll_ && now >= *nextFallbackPoll_) {
     nextFallbackPoll_ = commandString_.closeIfEnded(commands_, now);
   }
@@ -282,12 +289,13 @@ void KnockPlayer::pump() {
   if (!deviceOpen_) return;
   if (playing_) {
     lastPumpAt_ = now;
-    // The device first; then one step of work ahead: the playing sound's stream, then the
-    // next knock's.
+    // The device first; then, unless that decoded a piece, one step of work ahead: the
+    // playing sound's stream, then the next knock's. The first piece of a stream made ready
+    // here is decoded at the next step, the device topped up before it.
     if (!feedOrReopen()) return;
-    if (current_.pending()) {
-      if (advance(current_) && current_.ready() && !feedOrReopen()) return;
-    } else if (spare_.pending()) {
+    if (!stepSpent_ && current_.pending()) {
+      advance(current_);
+    } else if (!stepSpent_ && spare_.pending()) {
       advance(spare_);
     }
     if (allQueued() && !device_.playing()) {  // the sound has ended

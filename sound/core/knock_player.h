@@ -4,10 +4,12 @@
 // plays on from a stream of the file past the start, decoded piece by piece as the device's
 // queue empties, to the file's end unless the next knock restarts it. The hand-over from the
 // start to the stream is sample-exact and queued as soon as the start is: the stream is
-// brought past the start while the start plays, a piece at a time between the device's
-// events (its queue topped up first), and the stream for the next knock after it; a stream
-// that can seek (PCM; MP3 by its frames) goes there at once, the quiet lead found once is
-// not decoded again. At rest (from start-up to the first knock, and once the device has
+// brought past the start while the start plays, between the device's events (its queue
+// topped up first), and the stream for the next knock after it; a stream that can seek
+// (PCM; MP3 by its frames) goes there by a seek, the quiet lead found once is not decoded
+// again. Each step between the device's events (a knock, a pump) does at most one of the
+// costly operations, opening the file, seeking and decoding a piece, so the device waits
+// for one of them at most, never for their sum. At rest (from start-up to the first knock, and once the device has
 // closed after the sound) no stream is held, so the file can be replaced while the program
 // runs.
 //
@@ -104,13 +106,14 @@ class KnockPlayer {
   bool deviceOpen() const { return deviceOpen_; }
 
  private:
-  // A stream of the file on its way past the start: opened, then brought there a piece at
-  // a time between the device's events.
+  // A stream of the file on its way past the start: opened, moved there (one step each),
+  // or else brought there a piece at a time between the device's events.
   struct PastStart {
     bool wanted = false;
     std::unique_ptr<sound::PcmStream> stream;
-    uint64_t skip = 0;  // frames still to pass
-    bool ready() const { return stream && skip == 0; }
+    bool seekDue = false;  // opened: the seek is the next step
+    uint64_t skip = 0;     // frames still to pass
+    bool ready() const { return stream && !seekDue && skip == 0; }
     bool pending() const { return wanted && !ready(); }
     void reset() { *this = PastStart{}; }
   };
@@ -120,13 +123,14 @@ class KnockPlayer {
   // Reads the sound's start from a new stream; false when nothing in it is audible.
   // pastStart: the stream is left right after the start.
   bool readStart(sound::PcmStream& stream, bool& pastStart);
-  // One step of the stream's way past the start (opening it, or one piece); false when it
-  // cannot get there (the file changed or is shorter), and it is let go.
+  // One step of the stream's way past the start (opening it, seeking, or one piece); false
+  // when it cannot get there (the file changed or is shorter), and it is let go.
   bool advance(PastStart& s);
   bool deviceReady();
   // Opened anew on the system's output when that has changed; a failed opening waits.
   void followOutput();
-  // Queues what the device takes; false when the device failed.
+  // Queues what the device takes, decoding a piece only when the step has done no costly
+  // work yet; false when the device failed.
   bool feed();
   // feed(), on a device opened again at once when it failed; false when that failed too.
   bool feedOrReopen();
@@ -166,6 +170,9 @@ class KnockPlayer {
   std::optional<uint64_t> nextDeviceTry_;
   uint64_t retryMs_ = retry_.firstMs;  // the wait after the next failure
   uint64_t lastPumpAt_ = 0;          // while playing_: the device was last served then
+  // This step (a knock, a pump) has opened, sought or decoded once: the next costly
+  // operation waits for the next step, so no step keeps the device waiting for long.
+  bool stepSpent_ = false;
   std::optional<uint64_t> nextFallbackPoll_;
   CommandStringPlayer commandString_{u"木鱼"};
 };

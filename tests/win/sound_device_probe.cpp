@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_wasapi.h"
@@ -60,16 +61,23 @@ class FakeSound final : public sound::FileProbe, public sound::FileHeads, public
   std::vector<uint8_t> fileHead(std::u16string_view, size_t) const override { return {}; }
   sound::OpenedSound open(std::u16string_view) override {
     engine_.advance(costs_.openUs);
-    return {sound::FileStamp{1, 1}, std::make_unique<Stream>(engine_, frames_, costs_)};
+    note("open");
+    return {sound::FileStamp{1, 1}, std::make_unique<Stream>(*this, frames_)};
   }
   uint32_t sendSoundCommand(std::u16string_view, std::u16string*) override { return 1; }
   uint64_t milliseconds() const override { return engine_.nowUs / 1000; }
 
+  // The costly operations since the last call, in order ("open", "seek", "piece").
+  std::string takeOperations() { return std::exchange(operations_, {}); }
+
  private:
+  void note(const char* operation) {
+    operations_ += std::string(operations_.empty() ? "" : "+") + operation;
+  }
+
   class Stream final : public sound::PcmStream {
    public:
-    Stream(fake::Engine& engine, size_t frames, Costs costs)
-        : engine_(engine), frames_(frames), costs_(costs) {}
+    Stream(FakeSound& sound, size_t frames) : sound_(sound), frames_(frames) {}
     sound::PcmFormat format() const override { return {fake::kRate, fake::kChannels}; }
     size_t read(int16_t* out, size_t maxFrames) override {
       const size_t n = std::min(maxFrames, frames_ - at_);
@@ -78,24 +86,26 @@ class FakeSound final : public sound::FileProbe, public sound::FileHeads, public
         out[2 * i + 1] = fake::rightOf(at_ + i);
       }
       at_ += n;
-      engine_.advance(n * costs_.pieceUs / sound::KnockPlayer::kPieceFrames);
+      sound_.engine_.advance(n * sound_.costs_.pieceUs / sound::KnockPlayer::kPieceFrames);
+      sound_.note("piece");
       return n;
     }
     bool seek(uint64_t frame) override {
-      engine_.advance(costs_.seekUs);
+      sound_.engine_.advance(sound_.costs_.seekUs);
+      sound_.note("seek");
       at_ = size_t(std::min<uint64_t>(frame, frames_));
       return true;
     }
 
    private:
-    fake::Engine& engine_;
+    FakeSound& sound_;
     size_t frames_, at_ = 0;
-    Costs costs_;
   };
 
   fake::Engine& engine_;
   size_t frames_;
   Costs costs_;
+  std::string operations_;
 };
 
 struct Knock {
@@ -133,7 +143,10 @@ class Run {
 
   fake::Engine& engine() { return engine_; }
   sound::win32::SystemOutputDevice& device() { return *device_; }
-  void load() { player_->load(kPath); }
+  void load() {
+    player_->load(kPath);
+    sound_.takeOperations();  // the start decoded ahead, with nothing playing
+  }
 
   // The sound thread's loop for `ms` of the fake's time.
   void runFor(uint64_t ms) {
@@ -145,7 +158,7 @@ class Run {
       }
       // An event set meanwhile (a tick, or a notification from the fake's thread) first.
       if (WaitForSingleObject(event_.get(), 0) == WAIT_OBJECT_0) {
-        player_->pump();
+        step([this] { player_->pump(); });
         continue;
       }
       if (engine_.nowUs >= until) break;
@@ -153,14 +166,30 @@ class Run {
       const std::optional<uint64_t> deadline = player_->deadline();
       if (deadline) next = std::min(next, std::max(*deadline * 1000, engine_.nowUs));
       engine_.advance(next - engine_.nowUs);
-      if (deadline && *deadline * 1000 <= engine_.nowUs) player_->pump();
+      if (deadline && *deadline * 1000 <= engine_.nowUs) step([this] { player_->pump(); });
+    }
+  }
+
+  // One step of the sound thread's, timed on the fake's clock: the longest kept, with the
+  // costly operations it did, and the most such operations any step did.
+  void step(const std::function<void()>& work) {
+    const uint64_t before = engine_.nowUs;
+    work();
+    const std::string operations = sound_.takeOperations();
+    if (!operations.empty()) {
+      const int count = 1 + int(std::count(operations.begin(), operations.end(), '+'));
+      mostOperations_ = std::max(mostOperations_, count);
+    }
+    if (engine_.nowUs - before > longestStepUs_) {
+      longestStepUs_ = engine_.nowUs - before;
+      longestStep_ = operations;
     }
   }
 
   void knock() {
     const uint64_t writesBefore = engine_.writes;
     engine_.markKnock();
-    player_->play(kPath);
+    step([this] { player_->play(kPath); });
     const double firstUs = engine_.firstSampleUs;
     runFor(20);
     Knock k{engine_.nowUs / 1000 - 20, false, -1, firstUs};
@@ -183,6 +212,9 @@ class Run {
                       (device_->kind() == sound::DeviceKind::Wasapi ? "wasapi" : "waveout") +
                       "\", \"soundFrames\": " + std::to_string(engine_.soundFrames) +
                       ", \"dryTicks\": " + std::to_string(engine_.dryTicks) +
+                      ", \"longestStepUs\": " + std::to_string(longestStepUs_) +
+                      ", \"longestStep\": \"" + longestStep_ + "\"" +
+                      ", \"mostOperationsInAStep\": " + std::to_string(mostOperations_) +
                       ", \"minDepth\": " +
                       (engine_.minDepth == UINT32_MAX ? "null" : std::to_string(engine_.minDepth)) +
                       ", \"openClients\": " + std::to_string(engine_.clients.size()) +
@@ -230,6 +262,9 @@ class Run {
   std::vector<Knock> knocks_;
   std::optional<uint64_t> deathUs_;
   int lowLatencyStreams_ = 0;
+  uint64_t longestStepUs_ = 0;
+  std::string longestStep_;
+  int mostOperations_ = 0;
 };
 
 // Plain shared streams, 10 ms engine periods, mixing in 32-bit float at 48 kHz.

@@ -7,7 +7,8 @@ while a sound plays and in its last 200 ms; notifications from another thread in
 Initialize and between GetCurrentPadding and GetBuffer; engines that mix in 44.1 kHz 16-bit,
 in 6 channels, or refuse to convert; a format refused for that format only; no output at
 start-up and then one; a first opening that fails with E_NOTFOUND; the engine's default and
-smallest periods. After each, the sound is heard whole (from what was heard, nothing lost,
+smallest periods, each step of the sound thread doing at most one of the file's costly
+operations (opening, seeking, a piece decoded). After each, the sound is heard whole (from what was heard, nothing lost,
 in order), the next knock from its first frame on the output the system has then, waveOut
 is never chosen for a passing failure, and the device closes after its grace period."""
 import json
@@ -172,6 +173,17 @@ class SoundDevice(ProgramCase):
                 self.assertEqual(result["lowLatencyStreams"], 0, result)
                 self.assertEqual(result["dryTicks"], 0, result)
                 self.assertGreaterEqual(result["minDepth"], PERIOD_US * 48 // 1000, result)
+
+    def test_no_step_of_the_sound_thread_does_two_costly_operations(self):
+        # Opening the file, its seek and a piece decoded each in a step of its own, the
+        # device topped up between them: the 3 ms stream is never dry with the median costs.
+        for name in ("3 ms period", "3 ms period, worst costs", "default period",
+                     "default period, worst costs"):
+            with self.subTest(name):
+                result = self.case(name)
+                self.assertEqual(result["mostOperationsInAStep"], 1, result)
+                self.assertIn(result["longestStep"], ("open", "seek", "piece"), result)
+        self.assertEqual(self.case("3 ms period")["dryTicks"], 0)
 
     def test_the_engine_period_refused_is_asked_once_per_endpoint(self):
         result = self.case("engine period refused")

@@ -48,6 +48,8 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
   size_t searchAt = SIZE_MAX;
   int searchSteps = 0;
   int opens = 0;
+  // Openings, seeks and reads: each costs milliseconds with a real file and codec.
+  int costly = 0;
   int liveStreams = 0;  // streams the player holds now (each holds the file open)
 
   // The device: a queue of at most `capacity` frames, played by play().
@@ -80,6 +82,7 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
     Stream& operator=(const Stream&) = delete;
     sound::PcmFormat format() const override { return {kRate, 1}; }
     size_t read(int16_t* out, size_t maxFrames) override {
+      ++world.costly;
       if (at == world.searchAt && searchLeft > 0 && --searchLeft > 0) return 0;
       size_t n = std::min(maxFrames, shape.frames - at);
       if (at < world.searchAt && searchLeft > 0) n = std::min(n, world.searchAt - at);
@@ -90,6 +93,7 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
     }
     bool more() const override { return at == world.searchAt && searchLeft > 0; }
     bool seek(uint64_t frame) override {
+      ++world.costly;
       if (!world.seekable) return false;
       at = std::min<size_t>(frame, shape.frames);
       return true;
@@ -102,6 +106,7 @@ struct World : FileProbe, FileHeads, Decoder, OutputDevice, SoundCommandSink, Mo
   }
   OpenedSound open(std::u16string_view) override {
     ++opens;
+    ++costly;
     OpenedSound opened;
     opened.stamp = handleStamp ? handleStamp : stamp;
     if (opened.stamp && decodable) opened.stream = std::make_unique<Stream>(*this, shape);
@@ -170,7 +175,14 @@ using Log = std::vector<std::string>;
 
 struct Player : World {
   KnockPlayer player{*this, *this, *this, *this, *this, *this};
+  int mostCostlyInAStep = 0;  // of the steps taken through step()
 
+  template <class Work>
+  void step(const Work& work) {
+    const int before = costly;
+    work();
+    mostCostlyInAStep = std::max(mostCostlyInAStep, costly - before);
+  }
   // The device plays `frames` frames (as much as it holds), 10 ms a pump.
   void playFor(size_t frames) {
     while (frames > 0 && queued > 0) {
@@ -178,7 +190,7 @@ struct Player : World {
       queued -= n;
       frames -= n;
       now += 10;
-      player.pump();
+      step([this] { player.pump(); });
     }
   }
   void playToTheEnd() { playFor(SIZE_MAX); }
@@ -273,6 +285,28 @@ TEST(KnockPlayer, AStreamSearchingPastDamageAPieceAtATimeIsPlayedOnToItsEnd) {
             << w.written.size() << " of " << w.audibleFrames() << " frames";
       }
     }
+  }
+}
+
+// Opening the file, seeking in it and decoding a piece each cost milliseconds (under Wine
+// 4.5 ms, 3 ms and 2 ms, an opening 37 ms at worst): together more than a short period's
+// buffer holds. So no knock and no step between the device's events does more than one of
+// them, whether the stream seeks or reads past the start, for a knock at rest, one while
+// the sound plays and one after it.
+TEST(KnockPlayer, NoStepDoesMoreThanOneOfTheCostlyOperations) {
+  for (const bool seekable : {false, true}) {
+    Player w;
+    w.seekable = seekable;
+    w.shape = SoundShape{2000, 2000 + 3 * kRate};
+    w.player.load(kPath);
+    w.mostCostlyInAStep = 0;  // the start decoded ahead, with nothing playing
+    for (const size_t playedFor : {size_t{2 * kRate}, SIZE_MAX, SIZE_MAX}) {
+      w.written.clear();
+      w.step([&w] { ASSERT_TRUE(w.player.play(kPath)); });
+      w.playFor(playedFor);
+    }
+    EXPECT_EQ(w.mostCostlyInAStep, 1) << "seekable " << seekable;
+    EXPECT_TRUE(w.written == w.expected(0, w.audibleFrames())) << "seekable " << seekable;
   }
 }
 
