@@ -165,12 +165,12 @@ display_answers() {
   case ${DISPLAY#unix} in
     :*)
       number=${DISPLAY#*:}; number=${number%%.*}
+      case $number in ''|*[!0-9]*) return 1 ;; esac  # no display number: nothing to ask
       socket=/tmp/.X11-unix/X$number
-      if [ -r /proc/net/unix ]; then
-        LC_ALL=C grep -q " @\{0,1\}$socket\$" /proc/net/unix
-      else
-        [ -S "$socket" ]
-      fi ;;
+      # The list holds this network namespace's sockets only; a socket file bound in from
+      # outside (a container's /tmp/.X11-unix) answers too.
+      { [ -r /proc/net/unix ] && LC_ALL=C grep -q " @\{0,1\}$socket\$" /proc/net/unix; } ||
+        [ -S "$socket" ] ;;
     *)
       if command -v xset >/dev/null 2>&1; then xset q >/dev/null 2>&1
       elif command -v xdpyinfo >/dev/null 2>&1; then xdpyinfo >/dev/null 2>&1

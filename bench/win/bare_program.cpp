@@ -3,9 +3,10 @@
 // at the window's DPI (the same manifest: per-monitor aware); the fish and the stick are
 // decoded and fitted into their boxes by the engine's own decoder at that DPI, the stick
 // turned as it rests, and kept as two bitmaps of what they draw; the counter is drawn in
-// the labels' face at 14 pt, everything straight onto the window. A left click anywhere in the client area is a knock: the counter counts, and the
-// knock's sound, decoded through ACM at the first knock and kept, is played on waveOut,
-// which is closed once it has played. What Sandalby keeps beyond this is its own cost.
+// the labels' face at 14 pt, everything straight onto the window. A left click anywhere in
+// the client area is a knock: the counter counts, and the knock's sound, decoded through
+// ACM at the first knock and kept, is played on waveOut, which is closed once it has
+// played. What Sandalby keeps beyond this is its own cost.
 #include <windows.h>
 
 #include <cstdint>
@@ -187,7 +188,8 @@ void paint(HWND window) {
   const winapi::SelectedObject selectedFont(dc.get(), font.get());
   SetBkMode(dc.get(), TRANSPARENT);
   SetTextColor(dc.get(), RGB(0, 0, 0));
-  const std::wstring text = knocks ? L"今日功德：" + std::to_wstring(knocks - 1) : L"今日功德：";
+  // As Sandalby's: the n-th knock shows n.
+  const std::wstring text = knocks ? L"今日功德：" + std::to_wstring(knocks) : L"今日功德：";
   const exui::Rect counter = deviceRect(scale, kCounterBox);
   RECT box{counter.left, counter.top, counter.right, counter.bottom};
   DrawTextW(dc.get(), text.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

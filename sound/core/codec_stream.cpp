@@ -162,14 +162,14 @@ bool CodecStream::seekFrames(uint64_t frame) {
   std::deque<Walked> since;
   uint64_t at = plan_.begin, walked = 0;
   while (walked <= target && at < plan_.end) {
-    if (const std::optional<uint32_t> length = frameAt(at, false)) {
-      since.push_back({at, *headerAt(at)});
+    if (const std::optional<MpegFrameHeader> header = headerAt(at)) {
+      since.push_back({at, *header});
       if (since.size() > kMostFramesBack) since.pop_front();
-      at += *length;
+      at += header->frameBytes;
       ++walked;
     } else {
       since.clear();
-      at = resync(at + 1, at + 1 + kMostSearchBytes).value_or(plan_.end);
+      at = resync(at + 1, at + kMostSearchBytes).value_or(plan_.end);
     }
   }
   if (walked <= target) return false;  // the target is past the end: read up to it

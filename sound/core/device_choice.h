@@ -44,9 +44,11 @@ struct DeviceChoice {
   bool operator==(const DeviceChoice&) const = default;
 };
 
-// `forced`: what SANDALBY_SOUND_DEVICE says (empty when it is not set).
-inline constexpr DeviceRetry kWineRetry{3000, 3000};
+// Under Wine every failed opening leaks handles: the long wait. WASAPI tries again soon.
+inline constexpr DeviceRetry kWineRetry{};
 inline constexpr DeviceRetry kWasapiRetry{100, 3000};
+
+// `forced`: what SANDALBY_SOUND_DEVICE says (empty when it is not set).
 
 DeviceChoice chooseDevice(bool underWine, std::u16string_view forced);
 
@@ -57,8 +59,9 @@ inline constexpr uint32_t kFormatRefused = 0x88890008;       // AUDCLNT_E_UNSUPP
 
 // True when an opening of WASAPI that failed with `result` means no WASAPI on this platform
 // (no such class or interface: waveOut from then on) or a format the engine refuses even
-// converted (waveOut for sounds of that format). Any other failure passes (an endpoint missing while a headset connects,
-// one in exclusive use, one just invalidated): WASAPI is tried again at the next opening.
+// converted (waveOut for sounds of that format). Any other failure passes (an endpoint
+// missing while a headset connects, one in exclusive use, one just invalidated): WASAPI is
+// tried again at the next opening.
 bool wasapiCannotPlayHere(uint32_t result);
 
 }  // namespace sound

@@ -316,8 +316,10 @@ void KnockPlayer::abandon() {
 std::optional<uint64_t> KnockPlayer::deadline() const {
   // Work ahead waits for nothing but the device's events, which come first.
   if (playing_ && (current_.pending() || spare_.pending())) return clock_.milliseconds();
-  // A search past damage goes on a piece at a time.
-  if (playing_ && current_.ready() && current_.stream->more()) return clock_.milliseconds();
+  // A search past damage goes on a piece at a time, once what was read of it is queued.
+  if (playing_ && current_.ready() && pieceAt_ == pieceFrames_ && current_.stream->more()) {
+    return clock_.milliseconds();
+  }
   std::optional<uint64_t> at = closeAt_;
   // A stream that died signals nothing: looked at anyway while the sound plays.
   if (playing_) at = lastPumpAt_ + kStreamWatchMs;

@@ -9,9 +9,9 @@
 // (PCM; MP3 by its frames) goes there by a seek, the quiet lead found once is not decoded
 // again. Each step between the device's events (a knock, a pump) does at most one of the
 // costly operations, opening the file, seeking and decoding a piece, so the device waits
-// for one of them at most, never for their sum. At rest (from start-up to the first knock, and once the device has
-// closed after the sound) no stream is held, so the file can be replaced while the program
-// runs.
+// for one of them at most, never for their sum. At rest (from start-up to the first knock,
+// and once the device has closed after the sound) no stream is held, so the file can be
+// replaced while the program runs.
 //
 // The file is looked at on each knock: when its stamp (size, time) changes it is read
 // afresh; gone, it is silence. Its start is its first sample at the audible level within

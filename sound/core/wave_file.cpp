@@ -159,7 +159,7 @@ std::optional<WaveFormat> parseWave(FileBytes& file) {
     --format->dataBytes;
   }
   if (format->encoding == WaveEncoding::Codec) format->codecFrames = factFrames;
-  if (format->encoding != WaveEncoding::Codec) format->dataBytes -= *dataBytes % format->blockAlign;
+  if (format->encoding != WaveEncoding::Codec) format->dataBytes -= format->dataBytes % format->blockAlign;
   return format;
 }
 

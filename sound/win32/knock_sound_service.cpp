@@ -17,7 +17,8 @@ KnockSoundService::KnockSoundService()
     : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       deviceEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       device_(deviceEvent_.get()),
-      player_(system_, system_, decoder_, device_, system_, clock_, device_.graceMs()) {}
+      player_(system_, system_, decoder_, device_, system_, clock_, device_.graceMs(),
+              device_.retry()) {}
 
 SoundService::Woken KnockSoundService::waitForWork() {
   const HANDLE handles[] = {wake_.get(), deviceEvent_.get()};

@@ -151,7 +151,7 @@ class SoundDevice(ProgramCase):
 
     def test_a_refused_format_falls_back_for_that_format_only(self):
         result = self.case("refused format")
-        self.assertTrue(result["refusedOnWaveOut"], result)
+        self.assertTrue(result["refusedOpened"] and result["refusedOnWaveOut"], result)
         self.assertTrue(result["takenOpened"] and result["takenOnWasapi"], result)
 
     def test_no_output_at_start_up_then_one(self):

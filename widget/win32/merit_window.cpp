@@ -169,8 +169,9 @@ LRESULT MeritWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       place(suggested->left, suggested->top, suggested->right - suggested->left,
             suggested->bottom - suggested->top);
-      showIconsAt(winapi::dpiOfDpiChanged(wParam));
-      if (events_) events_->dpiChanged(winapi::dpiOfDpiChanged(wParam));
+      const UINT dpi = winapi::dpiOfDpiChanged(wParam);
+      showIconsAt(dpi);
+      if (events_) events_->dpiChanged(dpi);
       return 0;
     }
     case WM_TIMER:

@@ -45,7 +45,10 @@ bool groupHasFrame(HINSTANCE instance, int size) {
 // than LoadImageW, which may scale a smaller one up).
 HICON scaledDown(HINSTANCE instance, int size) {
   using Fn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
-  const winapi::UniqueModule comctl32 = winapi::loadSystemLibrary(L"comctl32.dll");
+  // By name, not by the system folder's path: only so does the manifest's Common Controls
+  // 6, the one that has LoadIconWithScaleDown, take the place of the system folder's older
+  // comctl32 (the window is made after the search is kept to the system folder).
+  const winapi::UniqueModule comctl32(LoadLibraryW(L"comctl32.dll"));
   Fn scaleDown = nullptr;
   if (!winapi::bindFunction(comctl32.get(), "LoadIconWithScaleDown", scaleDown)) return nullptr;
   HICON icon = nullptr;

@@ -298,11 +298,10 @@ TEST(KnockPlayer, NoStepDoesMoreThanOneOfTheCostlyOperations) {
     Player w;
     w.seekable = seekable;
     w.shape = SoundShape{2000, 2000 + 3 * kRate};
-    w.player.load(kPath);
-    w.mostCostlyInAStep = 0;  // the start decoded ahead, with nothing playing
+    w.player.load(kPath);  // the start decoded ahead, with nothing playing: not a step
     for (const size_t playedFor : {size_t{2 * kRate}, SIZE_MAX, SIZE_MAX}) {
       w.written.clear();
-      w.step([&w] { ASSERT_TRUE(w.player.play(kPath)); });
+      w.step([&w] { EXPECT_TRUE(w.player.play(kPath)); });
       w.playFor(playedFor);
     }
     EXPECT_EQ(w.mostCostlyInAStep, 1) << "seekable " << seekable;

@@ -303,6 +303,8 @@ TEST(WaveFile, SamplesOfUnknownSizeEndAtTheChunkAfterThem) {
       {"8-bit, odd samples padded, LIST after", riff(mono8 + chunk("data", Bytes(401, 0x81), 0) + info), 401},
       {"8-bit, odd samples unpadded, LIST after",
        riff(mono8 + text("data") + le32(0) + Bytes(401, 0x81) + info), 401},
+      {"24-bit mono, odd samples padded, LIST after: whole frames of what is left",
+       riff(chunk("fmt ", fmt(1, 1, 8000, 24)) + chunk("data", Bytes(9, 0x11), 0) + info), 9},
       {"8-bit, even samples ending in 0x00, LIST after",
        riff(mono8 + chunk("data", Bytes(399, 0x81) + Bytes{0}, 0) + info), 399},
       {"size 0, nothing after: to the end", riff(stereo + chunk("data", samples, 0)), 400},

@@ -276,11 +276,10 @@ class Bench:
         self._openbox = subprocess.Popen(
             ["openbox", "--sm-disable", "--startup", f"touch {shlex.quote(str(ready))}"],
             env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + timeout
-        while not ready.exists():
-            if self._openbox.poll() is not None or time.monotonic() > deadline:
-                raise BenchError("openbox did not start")
-            time.sleep(0.05)
+        self.wait_until(lambda: ready.exists() or self._openbox.poll() is not None,
+                        timeout=timeout, what="openbox to start")
+        if not ready.exists():
+            raise BenchError("openbox did not start")
 
     def _write_alsa_config(self):
         # Everything Wine plays goes to a raw file in a fixed format.

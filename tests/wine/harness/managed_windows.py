@@ -59,11 +59,15 @@ class OtherWindow:
         self.process = subprocess.Popen(["xmessage", "-center", "another window"],
                                         env=bench.env(), stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        self.window = bench.wait_until(lambda: visible_x_windows(bench, OTHER_X_CLASS),
-                                       timeout=10, what="the other window mapped")[0]
-        # As a pager or taskbar asks it, for the user: the manager focuses it.
-        bench.xdotool("windowactivate", self.window)
-        wait_x_focus(bench, self.window, "the other window focused")
+        try:
+            self.window = bench.wait_until(lambda: visible_x_windows(bench, OTHER_X_CLASS),
+                                           timeout=10, what="the other window mapped")[0]
+            # As a pager or taskbar asks it, for the user: the manager focuses it.
+            bench.xdotool("windowactivate", self.window)
+            wait_x_focus(bench, self.window, "the other window focused")
+        except BaseException:
+            self.close()  # not left with the focus for the cases after this one
+            raise
 
     def __enter__(self):
         return self
